@@ -1,0 +1,126 @@
+// Arrays: the block layout, atom sizes, allocation, deep use counts and copies.
+//
+// The counting rule: an array's use_count is the number of its TempStack entries plus the deep
+// retains of it and of every array that holds it, once per path. Holders (boxes, operands, copies)
+// store references without counting them; a contained array lives by its own entry until the holder
+// is kept or retained by a long-lived owner. The block size of an array follows from its type,
+// atom count and rank alone, at allocation and at release alike, so bytes_in_use returns exactly.
+#pragma once
+
+#include <memory>
+
+#include "core/arena.h"
+#include "core/forward.h"
+
+// Counters of the arena's use, in bytes. bytes_allocated never decreases.
+extern int64_t bytes_in_use;
+extern int64_t bytes_peak;
+extern int64_t bytes_allocated;
+
+// Bumped by every long-lived owner (names, settings, tables) when it retains or lets go of values,
+// so that the read loop's space check can tell a leak from a kept value.
+extern uint32_t owner_changes;
+
+[[nodiscard]] inline int32_t* axes(Array* a) { return reinterpret_cast<int32_t*>(a + 1); }
+[[nodiscard]] inline const int32_t* axes(const Array* a) {
+    return reinterpret_cast<const int32_t*>(a + 1);
+}
+
+// Offset of the atoms from the start of a block of the given rank.
+[[nodiscard]] inline uint32_t atoms_lead(int32_t rank) { return 16 + 4 * uint32_t(rank); }
+
+template <class T>
+[[nodiscard]] inline T* atoms(Array* a) {
+    return std::assume_aligned<16>(
+        reinterpret_cast<T*>(reinterpret_cast<char*>(a) + atoms_lead(a->rank)));
+}
+template <class T>
+[[nodiscard]] inline const T* atoms(const Array* a) {
+    return std::assume_aligned<16>(
+        reinterpret_cast<const T*>(reinterpret_cast<const char*>(a) + atoms_lead(a->rank)));
+}
+
+[[nodiscard]] inline FunctionBody* body_of(Array* f) { return atoms<FunctionBody>(f); }
+[[nodiscard]] inline const FunctionBody* body_of(const Array* f) {
+    return atoms<FunctionBody>(f);
+}
+
+// Item i of a boxed array.
+[[nodiscard]] inline Array* box_item(const Array* a, int64_t i) { return deref(atoms<Ref>(a)[i]); }
+inline void set_box_item(Array* a, int64_t i, const Array* item) { atoms<Ref>(a)[i] = ref_of(item); }
+
+[[nodiscard]] inline bool is_empty(const Array* a) { return a->atom_count == 0; }
+[[nodiscard]] inline bool is_noun(const Array* a) { return (a->type & T_NOUN) != 0; }
+
+// Atom size of a type; 0 (and "system error") for an unknown code.
+uint32_t bytes_per_atom(uint32_t type);
+// Atom size without the error, for callers that know the code is valid.
+uint32_t atom_size(uint32_t type);
+
+// The product of n axis lengths in 64 bits: 0 when any is 0, -1 when it passes 2147483647.
+[[nodiscard]] int64_t checked_product(int64_t n, const int32_t* lengths);
+
+// The block size of an array; -1 when it does not fit in a signed 32-bit byte count.
+[[nodiscard]] int64_t block_bytes(uint32_t type, int64_t atom_count, int32_t rank);
+
+// A raw block of `bytes` for an array of `rank`, counted; null with an error on failure.
+void* allocate_block(int64_t bytes, int32_t rank);
+
+// A new array with use count 1, entered on the TempStack. Rank 1 sets its axis to n; a higher rank
+// copies the shape when one is given and leaves it to the caller otherwise.
+[[nodiscard]] Array* alloc_array(uint32_t type, int64_t n, int32_t rank, const int32_t* shape);
+
+// Gives back the block of an array whose count has reached 0 (or was never entered).
+void free_block(Array* a);
+
+Array* release_shallow(Array* a);
+void retain_deep(Array* a);
+void release_deep(Array* a);
+
+// Calls fn on every reference a holds (nulls included).
+template <class F>
+inline void for_each_child(Array* a, F&& fn) {
+    switch (a->type) {
+    case T_BOXED: {
+        const Ref* r = atoms<Ref>(a);
+        for (int32_t i = 0; i < a->atom_count; ++i) fn(deref(r[i]));
+        break;
+    }
+    case T_FILLBOX: {
+        const FillBoxAtom* r = atoms<FillBoxAtom>(a);
+        for (int32_t i = 0; i < a->atom_count; ++i) {
+            fn(deref(r[i].fill));
+            fn(deref(r[i].contents));
+        }
+        break;
+    }
+    case T_VERB:
+    case T_ADVERB:
+    case T_CONJUNCTION: {
+        const FunctionBody* b = body_of(a);
+        fn(deref(b->f));
+        fn(deref(b->g));
+        fn(deref(b->h));
+        fn(deref(b->name));
+        break;
+    }
+    case T_SYMTAB: {
+        const SymbolSlot* s = atoms<SymbolSlot>(a);
+        for (int32_t i = 0; i < a->atom_count; ++i) {
+            fn(deref(s[i].name));
+            fn(deref(s[i].value));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+using ChildRoutine = void (*)(Array*);
+Array* visit_children(Array* a, ChildRoutine fn);
+
+[[nodiscard]] Array* copy_array(Array* a);
+[[nodiscard]] Array* copy_array_deep(Array* a);
+
+bool has_spare_memory();

@@ -1,0 +1,113 @@
+// The TempStack: a chain of 2000-slot boxed blocks whose slot 0 links to the previous block.
+//
+// Invariant: the first block is pushed by start-up's first allocation and never popped, since
+// every mark lies at or above the position start-up left.
+#include "core/tempstack.h"
+
+#include "core/arrays.h"
+#include "core/workstack.h"
+
+int32_t temp_base = -TEMP_BLOCK_SLOTS;
+int32_t temp_index = TEMP_BLOCK_SLOTS;
+Array* temp_block = nullptr;
+Ref* temp_slots = nullptr;
+
+namespace {
+
+inline bool enter(Array* a) {
+    if (temp_index == TEMP_BLOCK_SLOTS && !push_temp_block()) return false;
+    temp_slots[temp_index++] = ref_of(a);
+    return true;
+}
+
+// Drops entries above a position without releasing them: they were entered by a push that failed.
+void drop_entries_to(int32_t position) {
+    while (position < temp_position()) {
+        if (temp_index <= 1) {
+            pop_temp_block();
+        } else {
+            --temp_index;
+        }
+    }
+}
+
+}  // namespace
+
+bool push_temp_block() {
+    int64_t bytes = block_bytes(T_BOXED, TEMP_BLOCK_SLOTS, 1);
+    auto* b = static_cast<Array*>(allocate_block(bytes, 1));
+    if (!b) return false;
+    b->type = T_BOXED;
+    b->use_count = 1;
+    b->atom_count = TEMP_BLOCK_SLOTS;
+    b->rank = 1;
+    axes(b)[0] = TEMP_BLOCK_SLOTS;
+    atoms<Ref>(b)[0] = ref_of(temp_block);
+    temp_block = b;
+    temp_slots = atoms<Ref>(b);
+    temp_base += TEMP_BLOCK_SLOTS;
+    temp_index = 1;
+    return true;
+}
+
+void pop_temp_block() {
+    Array* popped = temp_block;
+    temp_block = deref(temp_slots[0]);
+    temp_slots = temp_block ? atoms<Ref>(temp_block) : nullptr;
+    temp_index = TEMP_BLOCK_SLOTS;
+    temp_base -= TEMP_BLOCK_SLOTS;
+    release_shallow(popped);
+}
+
+Array* push_temp(Array* a) {
+    if (!a) return nullptr;
+    if (!(a->type & T_POINTER_ATOMS)) return enter(a) ? a : nullptr;
+    // A push that cannot finish takes back what it entered, so that no entry stands for a use
+    // its caller is about to give back.
+    const int32_t start = temp_position();
+    WorkStack work;
+    work.push(a);
+    while (!work.empty()) {
+        Array* x = work.pop();
+        for_each_child(x, [&](Array* c) {
+            if (c) work.push(c);
+        });
+        if (!enter(x)) {
+            drop_entries_to(start);
+            return nullptr;
+        }
+    }
+    return a;
+}
+
+int32_t free_temps_to(int32_t mark) {
+    while (mark < temp_position()) {
+        if (temp_index <= 1) {
+            pop_temp_block();
+        } else {
+            --temp_index;
+            release_shallow(deref(temp_slots[temp_index]));
+        }
+    }
+    return mark;
+}
+
+Array* keep_result(Array* r, int32_t mark) {
+    if (!r) return nullptr;
+    retain_deep(r);
+    free_temps_to(mark);
+    if (push_temp(r)) return r;
+    // The retain above is this call's own: without an entry to stand for it, it is given back.
+    release_deep(r);
+    return nullptr;
+}
+
+void keep_three_results(Array* a, Array* b, Array* c, int32_t mark) {
+    retain_deep(a);
+    retain_deep(b);
+    retain_deep(c);
+    free_temps_to(mark);
+    for (Array* r : {a, b, c}) {
+        if (r && !push_temp(r)) release_deep(r);
+    }
+}

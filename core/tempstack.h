@@ -1,0 +1,35 @@
+// The TempStack: every array made is entered here, and each routine frees what it made since its
+// entry mark.
+//
+// A mark is a position: temp_base + temp_index. Positions skip the link slot of each block: a full
+// block and the fresh one after it differ by one, which free_temps_to handles by popping the empty
+// block. Entries do not change counts; each stands for one of the uses already in use_count.
+#pragma once
+
+#include "core/forward.h"
+
+constexpr int32_t TEMP_BLOCK_SLOTS = 2000;
+
+extern int32_t temp_base;
+extern int32_t temp_index;
+extern Array* temp_block;
+extern Ref* temp_slots;
+
+[[nodiscard]] inline int32_t temp_position() { return temp_base + temp_index; }
+
+// Enters a (and first everything it holds); null when the stack cannot grow.
+Array* push_temp(Array* a);
+bool push_temp_block();
+void pop_temp_block();
+int32_t free_temps_to(int32_t mark);
+
+// Retains r deeply, frees everything made since the mark, and enters r (with its contents) again.
+[[nodiscard]] Array* keep_result(Array* r, int32_t mark);
+void keep_three_results(Array* a, Array* b, Array* c, int32_t mark);
+
+// The entry position of a routine. It frees nothing by itself: a routine that returns null early
+// leaves its temporaries to the next earlier mark.
+struct TempMark {
+    int32_t at = temp_position();
+    [[nodiscard]] Array* keep(Array* r) const { return keep_result(r, at); }
+};

@@ -1,0 +1,200 @@
+// The console on the standard streams, and buffered output streams on files.
+#include "platform/console.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/codepage.h"
+
+struct OutStream {
+    int fd;
+    bool translate;   // code page 437 to UTF-8, for a terminal
+    bool failed;
+    size_t used;
+    char buffer[1 << 16];
+};
+
+namespace {
+
+OutStream standard_output{1, false, false, 0, {}};
+bool standard_output_checked = false;
+
+struct InputBuffer {
+    int fd = 0;
+    bool translate = false;
+    bool checked = false;
+    size_t start = 0;
+    size_t end = 0;
+    bool at_end = false;
+    unsigned char bytes[1 << 14];
+} input;
+
+void write_all(OutStream* s, const char* p, size_t n) {
+    while (n > 0 && !s->failed) {
+        ssize_t k = ::write(s->fd, p, n);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+            s->failed = true;
+            return;
+        }
+        p += k;
+        n -= size_t(k);
+    }
+}
+
+void flush_stream(OutStream* s) {
+    if (s->used) write_all(s, s->buffer, s->used);
+    s->used = 0;
+}
+
+void put_bytes(OutStream* s, const char* p, size_t n) {
+    if (s->failed) return;
+    if (s->used + n > sizeof s->buffer) {
+        flush_stream(s);
+        if (n > sizeof s->buffer) {
+            write_all(s, p, n);
+            return;
+        }
+    }
+    std::memcpy(s->buffer + s->used, p, n);
+    s->used += n;
+}
+
+OutStream* standard() {
+    if (!standard_output_checked) {
+        standard_output.translate = isatty(1);
+        standard_output_checked = true;
+    }
+    return &standard_output;
+}
+
+// Refills the input buffer; false at the end of input.
+bool fill_input() {
+    if (input.start < input.end) return true;
+    if (input.at_end) return false;
+    input.start = input.end = 0;
+    for (;;) {
+        ssize_t k = ::read(input.fd, input.bytes, sizeof input.bytes);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+            input.at_end = true;
+            return false;
+        }
+        input.end = size_t(k);
+        return true;
+    }
+}
+
+// One byte of the line being read, a typed UTF-8 sequence turned into its code page 437 byte.
+// -1 at the end of input.
+int next_input_byte() {
+    if (!fill_input()) return -1;
+    unsigned char b = input.bytes[input.start];
+    if (!input.translate || b < 0x80) {
+        ++input.start;
+        return b;
+    }
+    // Keep the whole sequence in the buffer before decoding it.
+    if (input.end - input.start < 4 && !input.at_end) {
+        std::memmove(input.bytes, input.bytes + input.start, input.end - input.start);
+        input.end -= input.start;
+        input.start = 0;
+        ssize_t k;
+        int used;
+        while (decode_utf8(input.bytes, input.end, &used) < 0 && used == 0 &&
+               (k = ::read(input.fd, input.bytes + input.end, sizeof input.bytes - input.end)) != 0) {
+            if (k < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            input.end += size_t(k);
+        }
+    }
+    int used;
+    int32_t code = decode_utf8(input.bytes + input.start, input.end - input.start, &used);
+    int mapped = code >= 0 ? cp437_high_byte_of(char32_t(code)) : -1;
+    if (mapped < 0) {
+        ++input.start;
+        return b;
+    }
+    input.start += size_t(used);
+    return mapped;
+}
+
+}  // namespace
+
+bool console_input_is_device() { return isatty(0); }
+
+int console_read_line(char* buf, int max) {
+    console_flush();
+    if (!input.checked) {
+        input.translate = isatty(0);
+        input.checked = true;
+    }
+    int n = 0;
+    while (n < max) {
+        int c = next_input_byte();
+        if (c < 0) break;
+        buf[n++] = char(c);
+        if (c == '\n') break;
+    }
+    if (n == 0 && input.at_end && input.start >= input.end) return -1;
+    return n;
+}
+
+OutStream* console_out() { return standard(); }
+
+void console_write(const char* text, size_t n) { out_stream_write(standard(), text, n); }
+
+void console_flush() { flush_stream(standard()); }
+
+bool console_output_failed() { return standard()->failed; }
+
+OutStream* out_stream_open(const char* path, bool append) {
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    int fd = ::open(path, flags, 0666);
+    if (fd < 0) return nullptr;
+    auto* s = static_cast<OutStream*>(std::malloc(sizeof(OutStream)));
+    if (!s) {
+        ::close(fd);
+        return nullptr;
+    }
+    s->fd = fd;
+    s->translate = false;
+    s->failed = false;
+    s->used = 0;
+    return s;
+}
+
+void out_stream_write(OutStream* s, const char* text, size_t n) {
+    if (!s->translate) {
+        put_bytes(s, text, n);
+        return;
+    }
+    size_t from = 0;
+    for (size_t i = 0; i < n; ++i) {
+        auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) continue;
+        put_bytes(s, text + from, i - from);
+        char utf8[4];
+        int k = encode_utf8(CP437_GLYPHS[b], utf8);
+        put_bytes(s, utf8, size_t(k));
+        from = i + 1;
+    }
+    put_bytes(s, text + from, n - from);
+}
+
+void out_stream_flush(OutStream* s) { flush_stream(s); }
+
+bool out_stream_failed(const OutStream* s) { return s->failed; }
+
+void out_stream_close(OutStream* s) {
+    flush_stream(s);
+    if (s == &standard_output) return;
+    ::close(s->fd);
+    std::free(s);
+}

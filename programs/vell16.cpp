@@ -1,0 +1,5 @@
+// The vell16 program: the interpreter with its edition record.
+#include "core/edition.h"
+#include "core/startup.h"
+
+int main(int argc, char** argv) { return run_edition(EDITION_VELL16, argc, argv); }
