@@ -19,6 +19,12 @@ uint8_t box_chars[BOX_CHAR_COUNT] = {0xDA, 0xC2, 0xBF, 0xC3, 0xC5, 0xB4,
 
 namespace {
 
+// Each level of nesting frames its contents with two more lines and two more columns, so boxes
+// nested deeper than this draw more characters than a block can hold: "ws full" before the
+// walk descends further, whatever the machine stack would allow.
+constexpr int32_t MAX_BOX_NESTING = 23170;
+int32_t box_nesting = 0;
+
 // Running sums of the extents, each plus 1, into starts[0..n]: starts[i] is 1 + the sum before i.
 // False when the total passes what a block can hold.
 bool extents_to_starts(int32_t* starts, int32_t n) {
@@ -129,15 +135,16 @@ Array* format_boxed_grid(Array* tables) {
 
 Array* format_boxed(Array* y) {
     if (!y) return nullptr;
+    if (box_nesting >= MAX_BOX_NESTING) return fail_with(ERR_WS_FULL);
     const TempMark mark;
     Array* tables = alloc_array(T_BOXED, y->atom_count, y->rank, axes(y));
-    if (!tables) return nullptr;
-    for (int32_t i = 0; i < y->atom_count; ++i) {
+    ++box_nesting;
+    for (int32_t i = 0; tables && i < y->atom_count; ++i) {
         Array* content = box_item(y, i);
-        if (!content) return fail_with(ERR_SYSTEM);
-        Array* table = format_as_table(content);
-        if (!table) return nullptr;
-        set_box_item(tables, i, table);
+        Array* table = content ? format_as_table(content) : fail_with(ERR_SYSTEM);
+        if (!table) tables = nullptr;
+        if (tables) set_box_item(tables, i, table);
     }
+    --box_nesting;
     return mark.keep(format_boxed_grid(tables));
 }

@@ -369,3 +369,27 @@ TEST(Format, LeavesNothingBehindAndFailsCleanlyWhenFull) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nesting too deep for its grid to fit in a block is "ws full" at once, not a walk down the
+// machine stack.
+TEST(BoxedGrid, DeepNestingIsWsFull) {
+    const TempMark mark;
+    Array* y = alloc_array(T_INTEGER, 1, 0, nullptr);
+    for (int i = 0; i < 1000000 && y; ++i) y = box(y);
+    ASSERT_NE(y, nullptr);
+    error_display_enabled = 0;
+    EXPECT_EQ(format_noun(y), nullptr);
+    EXPECT_EQ(error_number, ERR_WS_FULL);
+    error_number = 0;
+    error_display_enabled = 1;
+    Array* shallow = alloc_array(T_INTEGER, 1, 0, nullptr);
+    for (int i = 0; i < 100; ++i) shallow = box(shallow);
+    Array* z = format_noun(shallow);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(shape_of(z), (Shape{201, 201}));
+    free_temps_to(mark.at);
+}
+
+}  // namespace
