@@ -16,6 +16,7 @@
 #include "platform/terminal.h"
 
 int32_t keyboard_starved_reads = 0;
+void (*keyboard_wait_hook)() = nullptr;
 
 namespace {
 
@@ -311,8 +312,12 @@ DecodedKey decode_terminal_key(const uint8_t* s, size_t n, bool final) {
 
 uint16_t bios_read_key() {
     for (;;) {
-        if (!buffer_empty()) return keyboard.keys[keyboard.head++ % KEY_BUFFER];
+        if (!buffer_empty()) {
+            if (keyboard_wait_hook) keyboard_wait_hook();
+            return keyboard.keys[keyboard.head++ % KEY_BUFFER];
+        }
         if (!terminal_is_open()) {
+            if (keyboard_wait_hook) keyboard_wait_hook();
             ++keyboard_starved_reads;
             return 0x1C0D;
         }

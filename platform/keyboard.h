@@ -31,5 +31,8 @@ bool bios_key_waiting();
 // The headless model's side of the keyboard: keys put straight into the buffer.
 void keyboard_push_key(uint16_t key);
 void keyboard_clear();
+// Called each time bios_read_key is about to hand out a key, with the screen as the user sees
+// it then; null when not wanted.
+extern void (*keyboard_wait_hook)();
 // Enter keys handed out by bios_read_key headless because the buffer was empty.
 extern int32_t keyboard_starved_reads;

@@ -91,9 +91,9 @@ void session_log_write(const char* text, int32_t n, int mode) {
     int32_t run = 0;   // start of the ordinary bytes not yet appended
     for (int32_t i = 0; i < n; ++i) {
         const char c = text[i];
-        const bool control = c == 0 || c == '\r' || c == '\b' || (c == '\n' && g.back_count > 0);
+        const bool control = c == 0 || c == '\r' || c == '\b' || c == '\n';
         if (!control && g.back_count == 0) continue;
-        log_append(text + run, i - run);
+        if (i > run) log_append(text + run, i - run);
         run = i + 1;
         if (c == 0) continue;
         if (c == '\n') {
@@ -107,7 +107,7 @@ void session_log_write(const char* text, int32_t n, int mode) {
             overwrite(c);
         }
     }
-    log_append(text + run, n - run);
+    if (n > run) log_append(text + run, n - run);
     if (mode == 2) log_append("", 0);
     follow_output();
     request_redraw(REDRAW_LOG);

@@ -117,6 +117,7 @@ void toggle_screen_lines() {
 }
 
 void open_help_file() {
+    if (session_screen.help_file >= 0) ::close(session_screen.help_file);
     session_screen.help_file = ::open(HELP_FILE_NAME, O_RDONLY | O_CLOEXEC);
     session_screen.help_size = 0;
     if (session_screen.help_file < 0) return;
