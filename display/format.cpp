@@ -236,6 +236,8 @@ Array* format_noun(Array* y) {
     }
 }
 
+Array* format_monad(Array* y, Array*) { return format_noun(y); }
+
 Array* format_as_table(Array* y) {
     const TempMark mark;
     return mark.keep(flatten_to_table(format_noun(y)));

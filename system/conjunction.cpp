@@ -9,7 +9,10 @@
 
 #include "core/edition.h"
 #include "core/errors.h"
+#include "core/functions.h"
 #include "core/lineio.h"
+#include "core/make.h"
+#include "core/primitives.h"
 #include "system/params.h"
 #include "system/reps.h"
 #include "system/space.h"
@@ -21,6 +24,8 @@ constexpr uint8_t INF = INFINITE_RANK;
 constexpr uint32_t key(uint32_t m, uint32_t n) { return 64 * m + n; }
 
 Array* exit_verb(Array*, Array*) { exit_program(); }
+
+uint8_t self_id(const Array* self) { return body_of(self)->id; }
 
 // Order: by key.
 //  key           kind      monad                  dyad         mr   lr   rr   level 7 only
@@ -110,10 +115,6 @@ static_assert(keys_ascend());
 
 }  // namespace
 
-Array* nonce_monad(Array*, Array*) { return fail_with(ERR_NONCE); }
-
-Array* nonce_dyad(Array*, Array*, Array*) { return fail_with(ERR_NONCE); }
-
 const SystemKeyRow* find_system_key(uint32_t k) {
     size_t low = 0, high = std::size(SYSTEM_KEYS);
     while (low < high) {
@@ -130,3 +131,19 @@ const SystemKeyRow* find_system_key(uint32_t k) {
 }
 
 void lookup_family_10(int32_t) { signal_error(ERR_NONCE); }
+
+Array* system_conjunction(Array* m, Array* n, Array* self) {
+    if (!m || !n || !self) return nullptr;
+    const int32_t family = integer_scalar_value(m);
+    if (error_number) return nullptr;
+    const int32_t number = integer_scalar_value(n);
+    if (error_number) return nullptr;
+    const uint32_t k = uint32_t(family) * 64 + uint32_t(number);
+    if (const SystemKeyRow* row = find_system_key(k)) {
+        return make_function(self_id(self), row->kind, row->monad, row->dyad, m, n, nullptr, 0,
+                             row->mr, row->lr, row->rr);
+    }
+    // Only the first error of a sentence counts, so family 10 reports its "nonce error".
+    if (family == 10 && !is_level_51a()) lookup_family_10(number);
+    return fail_with(ERR_DOMAIN);
+}

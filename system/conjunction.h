@@ -5,7 +5,9 @@
 
 #include "core/forward.h"
 
-// One entry of the key table. A valence without a routine gives "domain error" when used.
+// One entry of the key table. A valence without a routine gives "domain error" when used; a
+// routine not built yet is the primitive table's nonce_monad or nonce_dyad, replaced in place
+// by the real one when its part is built.
 struct SystemKeyRow {
     uint32_t key;          // 64*m + n, as an unsigned 32-bit number
     uint32_t kind;         // T_VERB, or T_ADVERB (5!:0: its builder stands in the monad slot)
@@ -23,7 +25,3 @@ void lookup_family_10(int32_t n);
 
 // The builder of !:, given the nouns m and n: the verb (or adverb) of that key.
 [[nodiscard]] Array* system_conjunction(Array* m, Array* n, Array* self);
-
-// Routines of keys whose functions are not built yet: "nonce error" when applied.
-Array* nonce_monad(Array* y, Array* self);
-Array* nonce_dyad(Array* x, Array* y, Array* self);

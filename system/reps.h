@@ -5,3 +5,10 @@
 
 // The type code of any value, as an integer scalar.
 [[nodiscard]] Array* type_code_of(Array* y, Array* self);
+
+// The adverb 5!:0: the value a representation stands for (an atomic one boxed, or transfer
+// records as text).
+[[nodiscard]] Array* entity_from_rep(Array* u, Array* self);
+// The atomic and boxed representations of the value of the name in a box.
+[[nodiscard]] Array* named_atomic_rep(Array* y, Array* self);
+[[nodiscard]] Array* named_boxed_rep(Array* y, Array* self);
