@@ -165,6 +165,18 @@ bool parse_based(int64_t n, const char* s, int64_t at, Complex* value) {
 
 enum class Converter { REAL, COMPLEX, EXTENDED };
 
+// Complex values whose imaginary parts are all exactly 0 become real (also beside an infinite real
+// part, where a relative test would fail).
+Array* real_when_possible(Array* z) {
+    const Complex* c = atoms<Complex>(z);
+    for (int32_t i = 0; i < z->atom_count; ++i)
+        if (c[i].im != 0) return z;
+    Array* r = alloc_array(T_FLOATING, z->atom_count, z->rank, axes(z));
+    if (!r) return nullptr;
+    for (int32_t i = 0; i < z->atom_count; ++i) atoms<double>(r)[i] = c[i].re;
+    return r;
+}
+
 Converter converter_for(int64_t n, const char* s) {
     const bool older = is_level_51a();
     if (!older && (find_char(n, s, 'b') >= 0 || find_char(n, s, 'p') >= 0 ||
@@ -279,5 +291,6 @@ Array* number_word(int64_t n, const char* chars) {
         ++k;
         i = end;
     }
+    if (complex) z = real_when_possible(z);
     return mark.keep(demote_exact(z));
 }
