@@ -309,6 +309,35 @@ def test_restored_after_signal(program, cwd):
         pane.close()
 
 
+def test_suspend(program, cwd):
+    if not shutil.which("bash"):
+        skipped.append("suspension (no job-control shell)")
+        return
+    pane = Pane("bash --norc --noprofile -i", cwd)
+    try:
+        pane.text("stty -g > before.txt; %s" % program)
+        pane.keys("Enter")
+        if not status_line(pane, "INS READY"):
+            return
+        shell = pane.option("#{pane_pid}")
+        children = subprocess.run(["pgrep", "-P", shell], stdout=subprocess.PIPE, text=True).stdout.split()
+        if not check(len(children) == 1, "one program under the shell"):
+            return
+        os.kill(int(children[0]), 20)   # SIGTSTP, as the shell's suspend
+        pane.wait_text("Stopped", "the program is suspended")
+        check(pane.option("#{alternate_on}") == "0", "the shell's screen is back while suspended")
+        pane.text("stty -g > during.txt; fg")
+        pane.keys("Enter")
+        status_line(pane, "INS READY")
+        with open(os.path.join(cwd, "before.txt")) as b, open(os.path.join(cwd, "during.txt")) as d:
+            check(b.read() == d.read(), "terminal modes restored while suspended")
+        pane.text("'back'")
+        pane.keys("Enter")
+        pane.wait_text("   'back'", "the session works again after it is resumed")
+    finally:
+        pane.close()
+
+
 def test_results(program, cwd):
     out = pipe_run(program, ["1+2"], cwd)
     if "3" not in out:
@@ -378,7 +407,7 @@ def main():
         return SKIP
     program = os.path.join(os.path.abspath(args.programs), "vell")
     tests = [test_status_and_typing, test_scrolling, test_help, test_small_terminal, test_clean_exit,
-             test_restored_after_signal, test_results, test_break, test_colours]
+             test_restored_after_signal, test_suspend, test_results, test_break, test_colours]
     for t in tests:
         with tempfile.TemporaryDirectory() as cwd:
             try:
