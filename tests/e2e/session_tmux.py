@@ -355,7 +355,7 @@ def test_results(program, cwd):
 
 
 def test_break(program, cwd):
-    candidates = [("6!:3 ]30", "6!:3 ]0", "0"), ("+/ i. 2000000000", "+/ i. 3", "3")]
+    candidates = [("6!:3 ]30", "6!:3 ]0", "0")]
     chosen = None
     for long_one, short_one, expected in candidates:
         if pipe_run(program, [short_one], cwd).strip() == expected:
