@@ -188,17 +188,18 @@ def test_status_and_typing(program, cwd):
         pane.keys("Insert", "C-c")
         pane.wait_text("o\u25d8u\u25d8t", "the input-interrupt line in the log")
         pane.wait_text("\u2502input interrupt", "input interrupt reported")
-        pane.text("'again'")
+        # An assignment, so that the entered line is the last line of the log.
+        pane.text("a =: 'again'")
         pane.keys("Enter")
-        pane.wait_text("   'again'", "line entered")
+        pane.wait_text("   a =: 'again'", "line entered")
         # Up from the status row lands on the last log line; Ctrl+J copies it into the input line.
         pane.keys("Up")
-        pane.wait(lambda lines: pane.cells()[find_row(lines, "   'again'")][3][2] == 7,
+        pane.wait(lambda lines: pane.cells()[find_row(lines, "   a =: 'again'")][3][2] == 7,
                   "the line cursor highlights the entered line")
         pane.keys("C-j")
         pane.wait(lambda lines: sum(1 for l in lines if "'again'" in l) >= 2, "Ctrl+J copies the log line")
         pane.keys("Enter")
-        pane.wait(lambda lines: sum(1 for l in lines if l.rstrip() == "   'again'") >= 2,
+        pane.wait(lambda lines: sum(1 for l in lines if l.rstrip() == "   a =: 'again'") >= 2,
                   "the copied line entered again")
     finally:
         pane.close()
@@ -217,9 +218,9 @@ def test_scrolling(program, cwd):
         if not status_line(pane, "INS READY"):
             return
         for i in range(30):
-            pane.text("'line %d'" % i)
+            pane.text("l =: 'line %d'" % i)   # assignments show nothing: one log line each
             pane.keys("Enter")
-        pane.wait_text("   'line 29'", "thirty lines entered")
+        pane.wait_text("   l =: 'line 29'", "thirty lines entered")
         top = pane.row(1)
         pane.keys("PPage")
         pane.wait(lambda lines: lines[1].rstrip() != top, "PgUp scrolls the window up")
