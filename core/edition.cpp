@@ -2,6 +2,8 @@
 #include "core/edition.h"
 
 #include "core/errors.h"
+#include "core/primitives.h"
+#include "core/words.h"
 
 namespace {
 
@@ -64,10 +66,14 @@ constexpr uint8_t CODES_51A[ERROR_COUNT] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  
 
 }  // namespace
 
-const Edition EDITION_VELL = {"vell", "7", Level::L7, 175, 0, 32, MESSAGES_7, ERROR_COUNT, CODES_7};
-const Edition EDITION_VELL87 = {"vell87", "7", Level::L7, 175, 0, 32, MESSAGES_7, ERROR_COUNT,
-                                CODES_7};
-const Edition EDITION_VELL16 = {"vell16", "5.1a", Level::L51A, 512, 65521, 33, MESSAGES_51A, 20,
-                                CODES_51A};
+const Edition EDITION_VELL = {"vell",      "7",     Level::L7,      175,
+                              0,           32,      MESSAGES_7,     ERROR_COUNT,
+                              CODES_7,     &SPELLING_7, &PRIMITIVES_7};
+const Edition EDITION_VELL87 = {"vell87",    "7",     Level::L7,      175,
+                                0,           32,      MESSAGES_7,     ERROR_COUNT,
+                                CODES_7,     &SPELLING_7, &PRIMITIVES_7};
+const Edition EDITION_VELL16 = {"vell16",     "5.1a",  Level::L51A,      512,
+                                65521,        33,      MESSAGES_51A,     20,
+                                CODES_51A,    &SPELLING_51A, &PRIMITIVES_51A};
 
 const Edition* edition = &EDITION_VELL;

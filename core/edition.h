@@ -8,6 +8,9 @@
 
 enum class Level : uint8_t { L7, L51A };
 
+struct SpellingTable;    // core/words.h
+struct PrimitiveTable;   // core/primitives.h
+
 struct Edition {
     const char* program;            // "vell", "vell87", "vell16"
     const char* level_text;         // "7" or "5.1a"
@@ -18,6 +21,8 @@ struct Edition {
     const char* const* messages;    // message of each edition error number; [0] unused
     int32_t message_count;          // items of the message table, item 0 included
     const uint8_t* error_codes;     // ErrorNumber -> the edition's number, 0 when it has none
+    const SpellingTable* spelling;  // the characters with "." and ":" forms, the one-byte name ids
+    const PrimitiveTable* primitives;
 };
 
 extern const Edition EDITION_VELL;

@@ -1,4 +1,278 @@
 // Names, symbol tables and namespaces.
+//
+// A slot is empty (no name), used (a name and a value), or, in a global table, freed: its name is
+// the mark, which no name equals, and it has no value. Lookups pass freed slots and stop at an
+// empty one; an insertion takes the slot that holds the name, else the first freed or empty slot
+// on the probe path, so each name has exactly one reachable entry. A table keeps at least one
+// empty slot, and every probe visits each slot at most once (the sizes are prime), so no probe
+// runs on forever. A local table never frees a slot: an erased local keeps its name with the mark
+// as its value.
 #include "core/names.h"
 
-bool init_symbol_tables() { return true; }
+#include <cstring>
+
+#include "core/arrays.h"
+#include "core/edition.h"
+#include "core/errors.h"
+#include "core/make.h"
+#include "core/startup.h"
+#include "core/tempstack.h"
+#include "core/words.h"
+#include "verbs/box.h"
+
+Array* base_namespace = nullptr;
+Array* namespace_directory = nullptr;
+Array* global_table = nullptr;
+Array* local_table = nullptr;
+
+namespace {
+
+bool is_letter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_name_char(uint8_t c) { return is_letter(c) || (c >= '0' && c <= '9') || c == '_'; }
+
+SymbolSlot* slots_of(Array* table) { return atoms<SymbolSlot>(table); }
+
+bool is_freed(const SymbolSlot& slot) { return slot.name == ref_of(the_mark); }
+
+bool same_name(Ref r, NameText name) {
+    const Array* a = deref(r);
+    return a->atom_count == name.n && std::memcmp(atoms<uint8_t>(a), name.s, size_t(name.n)) == 0;
+}
+
+// Whether a table has an empty slot other than the one at `taken`.
+bool has_other_empty(Array* table, int32_t taken) {
+    const int32_t n = table->atom_count;
+    const SymbolSlot* s = slots_of(table);
+    for (int32_t i = (taken + 1) % n; i != taken; i = (i + 1) % n)
+        if (!s[i].name) return true;
+    return false;
+}
+
+Array* permanent(Array* a) {
+    if (a) a->use_count = PERMANENT_USE_COUNT;
+    return a;
+}
+
+Array* make_name_array(uint32_t type, NameText t) {
+    Array* z = alloc_array(type, t.n, 1, nullptr);
+    if (z) std::memcpy(atoms<uint8_t>(z), t.s, size_t(t.n));
+    return z;
+}
+
+// The table a name is stored in, and the name to store: a qualified name goes to its namespace
+// (made when new) under its base name.
+Array* target_table(Array** name, Array* table) {
+    NameText base, space;
+    if (!split_qualified_text(name_text(*name), &base, &space)) return table;
+    Array* t = find_namespace(space);
+    if (!t) t = create_namespace(space);
+    if (!t) return nullptr;
+    Array* b = make_name_array(T_NAME, base);
+    if (!b) return nullptr;
+    *name = b;
+    return t;
+}
+
+}  // namespace
+
+NameText name_text(const Array* name) { return {atoms<uint8_t>(name), name->atom_count}; }
+
+Array* make_symbol_table(int32_t slots) { return alloc_array(T_SYMTAB, slots, 1, nullptr); }
+
+bool init_symbol_tables() {
+    base_namespace = permanent(make_symbol_table(NAMESPACE_TABLE_SLOTS));
+    namespace_directory = permanent(make_symbol_table(DIRECTORY_TABLE_SLOTS));
+    global_table = base_namespace;
+    local_table = nullptr;
+    return base_namespace && namespace_directory;
+}
+
+void release_table_contents(Array* table) {
+    if (!table) return;
+    SymbolSlot* s = slots_of(table);
+    for (int32_t i = 0; i < table->atom_count; ++i) {
+        if (s[i].name && !is_freed(s[i])) release_deep(deref(s[i].name));
+        if (s[i].value && s[i].value != ref_of(the_mark)) release_deep(deref(s[i].value));
+        s[i] = {0, 0};
+    }
+    ++owner_changes;
+}
+
+int32_t probe_slot(NameText name, Array* table, bool inserting) {
+    if (!table || name.n == 0) return -1;
+    const int32_t n = table->atom_count;
+    const SymbolSlot* s = slots_of(table);
+    const uint32_t h = uint32_t(name.s[0]) * 256 + name.s[name.n - 1];
+    int32_t i = int32_t(h % uint32_t(n));
+    const int32_t step = 1 + int32_t(h % uint32_t(n - 2));
+    int32_t reusable = -1;
+    for (int32_t k = 0; k < n; ++k) {
+        if (!s[i].name) return inserting && reusable >= 0 ? reusable : i;
+        if (is_freed(s[i])) {
+            if (reusable < 0) reusable = i;
+        } else if (same_name(s[i].name, name)) {
+            return i;
+        }
+        i -= step;
+        if (i < 0) i += n;
+    }
+    return inserting ? reusable : -1;
+}
+
+Array* lookup_in(NameText name, Array* table) {
+    const int32_t i = probe_slot(name, table, false);
+    if (i < 0) return nullptr;
+    return deref(slots_of(table)[i].value);
+}
+
+bool split_qualified_text(NameText t, NameText* base, NameText* space) {
+    if (is_level_51a() || t.n < 3 || t.s[t.n - 1] != '_') return false;
+    int32_t p = t.n - 2;
+    while (p > 0 && t.s[p] != '_') --p;
+    if (p == 0) return false;
+    *base = {t.s, p};
+    *space = {t.s + p + 1, t.n - 2 - p};
+    return true;
+}
+
+bool split_qualified_name(const Array* name, Array** base, Array** space) {
+    NameText b, s;
+    if (!split_qualified_text(name_text(name), &b, &s)) return false;
+    *base = make_name_array(T_NAME, b);
+    *space = s.n ? make_name_array(T_LITERAL, s) : nullptr;
+    return *base != nullptr;
+}
+
+Array* find_namespace(NameText space) {
+    if (space.n == 0) return base_namespace;
+    Array* t = lookup_in(space, namespace_directory);
+    return t && t->type == T_SYMTAB ? t : nullptr;
+}
+
+Array* create_namespace(NameText space) {
+    const int32_t i = probe_slot(space, namespace_directory, true);
+    if (i < 0 || (!slots_of(namespace_directory)[i].name && !has_other_empty(namespace_directory, i)))
+        return fail_with(ERR_LIMIT);
+    Array* name = make_name_array(T_LITERAL, space);
+    Array* table = make_symbol_table(NAMESPACE_TABLE_SLOTS);
+    if (!name || !table) return nullptr;
+    retain_deep(name);
+    permanent(table);
+    slots_of(namespace_directory)[i] = {ref_of(name), ref_of(table)};
+    ++owner_changes;
+    return table;
+}
+
+Array* resolve_name_text(NameText t) {
+    NameText base, space;
+    if (split_qualified_text(t, &base, &space)) {
+        Array* table = find_namespace(space);
+        return table ? lookup_in(base, table) : nullptr;
+    }
+    if (local_table) {
+        if (Array* v = lookup_in(t, local_table)) return v == the_mark ? nullptr : v;
+    }
+    return lookup_in(t, global_table);
+}
+
+Array* resolve_name(const Array* name) { return name ? resolve_name_text(name_text(name)) : nullptr; }
+
+Array* value_of_name(const Array* name) {
+    Array* v = resolve_name(name);
+    return v ? v : fail_with(ERR_VALUE);
+}
+
+bool erase_in(NameText name, Array* table, bool keep) {
+    const int32_t i = probe_slot(name, table, false);
+    if (i < 0) return false;
+    SymbolSlot& slot = slots_of(table)[i];
+    if (!slot.name || !slot.value || slot.value == ref_of(the_mark)) return false;
+    if (keep) return true;
+    release_deep(deref(slot.value));
+    if (table == local_table) {
+        slot.value = ref_of(the_mark);
+    } else {
+        release_deep(deref(slot.name));
+        slot = {ref_of(the_mark), 0};
+    }
+    ++owner_changes;
+    return true;
+}
+
+Array* assign_name(Array* name, Array* value, Array* table) {
+    if (!name || !value) return nullptr;
+    table = target_table(&name, table);
+    if (!table) return nullptr;
+    const NameText t = name_text(name);
+    const int32_t i = probe_slot(t, table, true);
+    if (i < 0) return fail_with(ERR_LIMIT);
+    SymbolSlot& slot = slots_of(table)[i];
+    const bool held = slot.name && !is_freed(slot);
+    if (held) {
+        if (t.s[t.n - 1] == ':' && slot.value && slot.value != ref_of(the_mark))
+            return fail_with(ERR_NOT_REASSIGNABLE);
+    } else if (!slot.name && !has_other_empty(table, i)) {
+        return fail_with(ERR_LIMIT);
+    }
+    Array* stored_name = held ? deref(slot.name) : name;
+    if (value->type == T_VERB && !is_level_51a()) {
+        // Each name gets its own body, so that two names of one verb never share a name word.
+        value = copy_array(value);
+        if (!value) return nullptr;
+        body_of(value)->name = ref_of(stored_name);
+    }
+    retain_deep(value);
+    if (!held) {
+        retain_deep(name);
+        slot.name = ref_of(name);
+    }
+    Array* old = deref(slot.value);
+    slot.value = ref_of(value);
+    if (old && old != the_mark) release_deep(old);
+    ++owner_changes;
+    return the_mark;
+}
+
+bool is_valid_name(int64_t n, const uint8_t* s) {
+    const SpellingTable& ids = *edition->spelling;
+    if (n == 1 && (s[0] == ids.id_x || s[0] == ids.id_y || s[0] == ID_SELF_NAME)) return true;
+    if (n <= 0 || !is_letter(s[0])) return false;
+    for (int64_t i = 1; i < n; ++i)
+        if (!is_name_char(s[i]) && !(i == n - 1 && s[i] == ':')) return false;
+    if (is_level_51a() || s[n - 1] != '_') return true;
+    for (int64_t i = n - 2; i > 0; --i)
+        if (s[i] == '_') return true;
+    return false;
+}
+
+Array* normalise_name(Array* y) {
+    const TempMark mark;
+    if (!require_literal_list(y)) return nullptr;
+    const char* s = atoms<char>(y);
+    int32_t from = 0, to = y->atom_count;
+    while (from < to && s[from] == ' ') ++from;
+    while (to > from && s[to - 1] == ' ') --to;
+    const uint8_t id = spelling_to_id(to - from, s + from);
+    if (id > ID_NO_FORM) return mark.keep(make_literal_scalar(char(id)));
+    return mark.keep(make_literal_list(to - from, s + from));
+}
+
+Array* name_from_text(Array* y) {
+    const TempMark mark;
+    if (y && y->type == T_BOXED) y = open_box(y);
+    Array* t = normalise_name(y);
+    if (!t) return nullptr;
+    if (!is_valid_name(t->atom_count, atoms<uint8_t>(t))) return fail_with(ERR_ILL_FORMED_NAME);
+    return mark.keep(t);
+}
+
+int32_t name_class_of(const Array* v) {
+    if (!v) return 0;
+    if (v->type & T_NOUN) return 2;
+    switch (v->type) {
+    case T_VERB: return 3;
+    case T_ADVERB: return 4;
+    case T_CONJUNCTION: return 5;
+    default: return 0;
+    }
+}

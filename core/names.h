@@ -1,5 +1,65 @@
 // Names, symbol tables and namespaces.
+//
+// A symbol table is a T_SYMTAB array of (name, value) slots of a prime size, probed by double
+// hashing on the first and last bytes of a name. Each namespace (the base one among them) has a
+// global table, entered in the namespace directory by its name; a running explicit definition or
+// translation has a local table.
 #pragma once
 
-// The base namespace, the namespace directory and the current global table; false on failure.
+#include <cstdint>
+
+#include "core/forward.h"
+
+constexpr int32_t LOCAL_TABLE_SLOTS = 61;
+constexpr int32_t NAMESPACE_TABLE_SLOTS = 523;
+constexpr int32_t DIRECTORY_TABLE_SLOTS = 139;
+// Order: the sizes a table may have, ascending, then 0.
+constexpr int32_t TABLE_SIZES[] = {61, 139, 271, 523, 1021, 2029, 4093, 8221, 16363, 0};
+
+extern Array* base_namespace;
+extern Array* namespace_directory;
+extern Array* global_table;   // the base namespace, or the namespace of a running qualified call
+extern Array* local_table;    // the running definition's table; null at the prompt
+
+// The bytes of a name, for lookups that make no array.
+struct NameText {
+    const uint8_t* s;
+    int32_t n;
+};
+[[nodiscard]] NameText name_text(const Array* name);
+
 bool init_symbol_tables();
+// A new zero-filled table of the given size; a temporary of the caller.
+[[nodiscard]] Array* make_symbol_table(int32_t slots);
+// Releases every name and value a table holds and empties it (the end of a definition's run).
+void release_table_contents(Array* table);
+[[nodiscard]] Array* create_namespace(NameText namespace_name);
+
+// The slot of a name: the one holding it, or the free one where it would go; -1 when there is
+// none (a lookup in a table without free slots, or an insertion into a full table).
+[[nodiscard]] int32_t probe_slot(NameText name, Array* table, bool inserting);
+// The value of a name in one table (the mark for an erased local), or null.
+[[nodiscard]] Array* lookup_in(NameText name, Array* table);
+[[nodiscard]] Array* resolve_name(const Array* name);
+[[nodiscard]] Array* resolve_name_text(NameText name);
+[[nodiscard]] Array* value_of_name(const Array* name);
+// Erases a name from one table unless told to keep it; whether it was defined. A global table
+// frees the slot for reuse; a local table keeps the name with the mark as its value, so that the
+// erased local hides a global of the same name.
+bool erase_in(NameText name, Array* table, bool keep);
+// Stores a value under a name (a qualified name in its namespace, made when new); the mark, or
+// null with "not reassignable" or "limit error". A verb is stored as a copy that records the name.
+[[nodiscard]] Array* assign_name(Array* name, Array* value, Array* table);
+
+// True for name_namespace_: gives the base name and the namespace name (an empty one for the
+// base namespace).
+bool split_qualified_text(NameText name, NameText* base, NameText* namespace_name);
+bool split_qualified_name(const Array* name, Array** base, Array** namespace_name);
+// The table of a namespace; an empty name is the base namespace; null when there is none.
+[[nodiscard]] Array* find_namespace(NameText namespace_name);
+
+[[nodiscard]] bool is_valid_name(int64_t n, const uint8_t* s);
+[[nodiscard]] Array* normalise_name(Array* y);
+[[nodiscard]] Array* name_from_text(Array* y);
+// 0 none, 2 noun, 3 verb, 4 adverb, 5 conjunction.
+[[nodiscard]] int32_t name_class_of(const Array* v);

@@ -1,9 +1,314 @@
 // The parser and its rule table.
+//
+// The parse stack lives in the token list itself: the unread words are its first slots and the
+// stack runs from the top slot b to the end, where four marks guarantee four slots to match.
+// After every move the top four slots are tried against the rows in order; the first row whose
+// masks all fit replaces its span by one value. The sentence frame beside it holds the words as
+// they were and, for each slot, the sentence position of the word whose value it holds, so that
+// an error shows the sentence with a gap before the word being executed.
+//
+// Invariant: a noun that comes from a name is held (an entry and a use of its own) while the
+// sentence runs, so that a reassignment of the name within the sentence cannot free it.
 #include "core/parser.h"
 
+#include "core/arrays.h"
+#include "core/cells.h"
+#include "core/debug.h"
+#include "core/edition.h"
+#include "core/errors.h"
+#include "core/execstack.h"
+#include "core/functions.h"
+#include "core/lineio.h"
+#include "core/names.h"
+#include "core/startup.h"
+#include "core/tacit_modifiers.h"
+#include "core/tacit_verbs.h"
+#include "core/tempstack.h"
+#include "core/trains.h"
+#include "core/words.h"
+#include "verbs/box.h"
+
 bool assignment_flag = false;
+Array* self_verb = nullptr;
+int32_t call_depth = 0;
+
+namespace {
+
+constexpr uint32_t E = T_EDGE;
+constexpr uint32_t EAVN = T_EDGE | T_AVN;
+constexpr uint32_t V = T_VERB;
+constexpr uint32_t N = T_NOUN;
+constexpr uint32_t A = T_ADVERB;
+constexpr uint32_t C = T_CONJUNCTION;
+constexpr uint32_t ANY = T_ANY;
+
+inline Array* slot(Ref* stack, int32_t i) { return deref(stack[i]); }
+
+bool is_argument_name(const Array* w) {
+    if (w->atom_count != 1) return false;
+    const uint8_t c = atoms<uint8_t>(w)[0];
+    return c == edition->spelling->id_x || c == edition->spelling->id_y;
+}
+
+const ParseRule* matching_rule(Ref* stack, int32_t b) {
+    const uint32_t t0 = slot(stack, b)->type, t1 = slot(stack, b + 1)->type,
+                   t2 = slot(stack, b + 2)->type, t3 = slot(stack, b + 3)->type;
+    for (const ParseRule& r : parse_table)
+        if ((t0 & r.mask[0]) && (t1 & r.mask[1]) && (t2 & r.mask[2]) && (t3 & r.mask[3]))
+            return &r;
+    return nullptr;
+}
+
+bool depth_exhausted() {
+    if (call_depth + 1 < edition->max_call_depth) return false;
+    signal_error(ERR_LIMIT);
+    return true;
+}
+
+Array* assign_item(Array* target, Array* value, Array* table) {
+    const TempMark mark;
+    Array* v = open_box(value);
+    Array* name = name_from_text(target);
+    if (!v || !name || !assign_name(name, v, table)) return nullptr;
+    free_temps_to(mark.at);
+    return boolean_one;
+}
+
+}  // namespace
+
+// Order: the rows are tried first to last.
+const ParseRule parse_table[parse_rule_count] = {
+    // slot 0         slot 1    slot 2    slot 3    exec             verb translation
+    //   modifier translation                  begin end position
+    {{E, V, N, ANY}, &rule_monad, &verb_translate_monad,
+     &modifier_translate_monad, 1, 2, 1},
+    {{EAVN, V, V, N}, &rule_monad, &verb_translate_monad,
+     &modifier_translate_monad, 2, 3, 2},
+    {{EAVN, N, V, N}, &rule_dyad, &verb_translate_dyad,
+     &modifier_translate_dyad, 1, 3, 2},
+    {{EAVN, T_VN, A, ANY}, &rule_adverb, &verb_translate_adverb,
+     &modifier_translate_adverb, 1, 2, 1},
+    {{EAVN, T_VN, C, T_VN}, &rule_conjunction, &verb_translate_conjunction,
+     &modifier_translate_conjunction, 1, 3, 1},
+    {{EAVN, V, V, V}, &rule_fork, &verb_translate_fork,
+     &modifier_translate_fork, 1, 3, 1},
+    {{E, V, V, ANY}, &rule_hook, &verb_translate_hook,
+     &modifier_translate_hook, 1, 2, 1},
+    {{E, T_MODIFIER, T_CAVN, T_MODIFIER}, &rule_modifier_train, &verb_translate_train,
+     &modifier_translate_train, 1, 3, 1},
+    {{E, T_MODIFIER, T_MODIFIER, ANY}, &rule_modifier_train, &verb_translate_train,
+     &modifier_translate_train, 1, 2, 1},
+    {{E, C, T_VN, ANY}, &rule_bonded, &verb_translate_bonded,
+     &modifier_translate_bonded, 1, 2, 1},
+    {{E, T_VN, C, ANY}, &rule_bonded, &verb_translate_bonded,
+     &modifier_translate_bonded, 1, 2, 1},
+    {{T_NAME_OR_NOUN, T_ASSIGN, T_CAVN, ANY}, &rule_assign, &translate_assign,
+     &translate_assign, 0, 2, 1},
+    {{T_LPAR, T_CAVN, T_RPAR, ANY}, &rule_parens, &translate_parens,
+     &translate_parens, 0, 2, 0},
+};
+
+Array* apply_monad_as_self(Array* y, Array* v) {
+    Array* saved = self_verb;
+    self_verb = v;
+    Array* z = call_monad(y, v);
+    self_verb = saved;
+    return z;
+}
+
+Array* apply_dyad_as_self(Array* x, Array* y, Array* v) {
+    Array* saved = self_verb;
+    self_verb = v;
+    Array* z = call_dyad(x, y, v);
+    self_verb = saved;
+    return z;
+}
+
+Array* self_reference_monad(Array* y, Array* self) {
+    (void)self;
+    if (!is_level_51a() && !poll_break()) return nullptr;
+    if (!y || depth_exhausted()) return nullptr;
+    ++call_depth;
+    Array* z = call_monad(y, self_verb);
+    --call_depth;
+    return z;
+}
+
+Array* self_reference_dyad(Array* x, Array* y, Array* self) {
+    (void)self;
+    if (!is_level_51a() && !poll_break()) return nullptr;
+    if (!x || !y || depth_exhausted()) return nullptr;
+    ++call_depth;
+    Array* z = call_dyad(x, y, self_verb);
+    --call_depth;
+    return z;
+}
+
+Array* call_named_verb(Array* x, Array* y, Array* self) {
+    if (!is_level_51a() && !poll_break()) return nullptr;
+    Array* text = deref(body_of(self)->f);
+    NameText base, space;
+    Array* space_table = nullptr;
+    Array* value;
+    if (split_qualified_text(name_text(text), &base, &space)) {
+        space_table = find_namespace(space);
+        value = space_table ? lookup_in(base, space_table) : nullptr;
+        if (!value) return fail_with(ERR_VALUE);
+    } else {
+        value = value_of_name(text);
+        if (!value) return nullptr;
+    }
+    if (value->type != self->type) return fail_with(ERR_DOMAIN);
+    if (depth_exhausted()) return nullptr;
+    // The value runs held, so that the call may reassign or erase its own name.
+    if (!hold_value(value)) return nullptr;
+    ++call_depth;
+    Array* frame = nullptr;
+    Array* saved_global = global_table;
+    if (space_table) {
+        frame = push_frame(FRAME_NAMESPACE);
+        if (!frame) {
+            --call_depth;
+            return nullptr;
+        }
+        frame_items(frame)[4] = int32_t(ref_of(global_table));
+        frame_items(frame)[5] = int32_t(ref_of(text));
+        global_table = space_table;
+    }
+    Array* z = x ? apply_dyad_as_self(x, y, value) : apply_monad_as_self(y, value);
+    if (frame) {
+        global_table = saved_global;
+        pop_frame();
+    }
+    --call_depth;
+    return z;
+}
+
+Array* assign_item_global(Array* target, Array* value, Array*) {
+    return assign_item(target, value, global_table);
+}
+
+Array* assign_item_local(Array* target, Array* value, Array*) {
+    return assign_item(target, value, local_table);
+}
+
+Array* rule_monad(int32_t begin, int32_t end, Ref* stack) {
+    return apply_monad_as_self(slot(stack, end), slot(stack, begin));
+}
+
+Array* rule_dyad(int32_t begin, int32_t end, Ref* stack) {
+    return apply_dyad_as_self(slot(stack, begin), slot(stack, end), slot(stack, end - 1));
+}
+
+Array* rule_adverb(int32_t begin, int32_t end, Ref* stack) {
+    return call_monad(slot(stack, begin), slot(stack, end));
+}
+
+Array* rule_conjunction(int32_t begin, int32_t end, Ref* stack) {
+    return call_dyad(slot(stack, begin), slot(stack, end), slot(stack, end - 1));
+}
+
+Array* rule_fork(int32_t begin, int32_t end, Ref* stack) {
+    return make_fork(slot(stack, begin), slot(stack, begin + 1), slot(stack, end));
+}
+
+Array* rule_hook(int32_t begin, int32_t end, Ref* stack) {
+    return make_hook(slot(stack, begin), slot(stack, end));
+}
+
+Array* rule_modifier_train(int32_t begin, int32_t end, Ref* stack) {
+    if (end - begin == 1) return make_modifier_train2(slot(stack, begin), slot(stack, begin + 1));
+    return make_modifier_train3(slot(stack, begin), slot(stack, begin + 1), slot(stack, begin + 2));
+}
+
+Array* rule_bonded(int32_t begin, int32_t end, Ref* stack) {
+    return make_bonded_modifier(slot(stack, begin), slot(stack, end));
+}
+
+Array* rule_parens(int32_t, int32_t end, Ref* stack) { return slot(stack, end - 1); }
+
+Array* rule_assign(int32_t begin, int32_t end, Ref* stack) {
+    Array* target = slot(stack, begin);
+    Array* value = slot(stack, end);
+    const bool local = local_table && atoms<int32_t>(slot(stack, begin + 1))[0] == 1;
+    if (target->type == T_NAME) {
+        if (!assign_name(target, value, local ? local_table : global_table)) return nullptr;
+        return value;
+    }
+    Array* done = apply_dyad_cells(target, value, nullptr, -1, -1,
+                                   local ? &assign_item_local : &assign_item_global);
+    return done ? value : nullptr;
+}
+
+Array* next_word(int32_t b, int32_t k, Ref* stack) {
+    Array* w = slot(stack, k);
+    if (w->type != T_NAME || slot(stack, b)->type == T_ASSIGN) return w;
+    if (is_argument_name(w)) return hold_value(value_of_name(w));
+    return reference_to_name(w);
+}
 
 Array* parse_sentence(Array* words) {
-    (void)words;
-    return nullptr;
+    if (!words) return nullptr;
+    assignment_flag = false;
+    const TempMark mark;
+    const int32_t m = words->atom_count;
+    Ref* stack = atoms<Ref>(words);
+    // The older level keeps no frame and no positions.
+    Array* frame = nullptr;
+    int32_t* positions = nullptr;
+    if (!is_level_51a()) {
+        frame = push_sentence_frame(words, m);
+        if (!frame) return nullptr;
+        positions = sentence_positions(frame);
+        if (stop_check()) {
+            signal_error(ERR_STOP);
+            suspend_on_error();
+            pop_frame();
+            return nullptr;
+        }
+    }
+    int32_t b = m - 4, c = m - 4;
+    for (;;) {
+        if (const ParseRule* r = matching_rule(stack, b)) {
+            const int32_t begin = b + r->begin, end = b + r->end;
+            assignment_flag = r->exec_action == &rule_assign;
+            if (positions) {
+                positions[end] = positions[b + r->position_from];
+                frame_items(frame)[3] = end;
+            }
+            Array* z = r->exec_action(begin, end, stack);
+            if (!z) {
+                suspend_on_error();
+                if (frame) pop_frame();
+                return nullptr;
+            }
+            stack[end] = ref_of(z);
+            for (int32_t i = r->begin - 1; i >= 0; --i) {
+                stack[end - r->begin + i] = stack[b + i];
+                if (positions) positions[end - r->begin + i] = positions[b + i];
+            }
+            b = end - r->begin;
+        } else if (c > 0) {
+            Array* w = next_word(b, c - 1, stack);
+            if (!w) {
+                if (frame) pop_frame();
+                return nullptr;
+            }
+            stack[b - 1] = ref_of(w);
+            if (positions) positions[b - 1] = c - 1;
+            --b;
+            --c;
+        } else {
+            break;
+        }
+    }
+    if (!(slot(stack, b + 1)->type & (T_CAVN | T_MARK)) || slot(stack, b + 2)->type != T_MARK) {
+        signal_error(ERR_SYNTAX);
+        suspend_on_error();
+        if (frame) pop_frame();
+        return nullptr;
+    }
+    Array* z = slot(stack, b + 1);
+    if (frame) pop_frame();
+    return mark.keep(z);
 }

@@ -189,26 +189,19 @@ DecodedKey decode_csi(const uint8_t* s, size_t n, bool final) {
     }
     int params[8] = {};
     int count = 0;
-    bool digits = false;
     size_t i = 2;
     for (; i < n; ++i) {
         const uint8_t c = s[i];
         if (c >= '0' && c <= '9') {
             if (count == 0) count = 1;
             if (count <= 8 && params[count - 1] < 100000) params[count - 1] = params[count - 1] * 10 + (c - '0');
-            digits = true;
         } else if (c == ';' || c == ':') {
             if (count == 0) count = 1;
             ++count;
-        } else if (c >= 0x3C && c <= 0x3F) {
-            // private markers: kept in the sequence, meaning nothing here
-        } else if (c >= 0x20 && c <= 0x2F) {
-            // intermediates
-        } else {
-            break;
+        } else if ((c < 0x3C || c > 0x3F) && (c < 0x20 || c > 0x2F)) {
+            break;   // not a private marker or an intermediate: the final byte, or a break-off
         }
     }
-    (void)digits;
     if (i >= n) return {final ? int(n) : 0, NO_KEY};
     const uint8_t last = s[i];
     const int used = int(i + 1);

@@ -268,10 +268,29 @@ bool terminal_open() {
         if (tty.file) std::fclose(tty.file); else ::close(tty.fd);
         tty.file = nullptr;
         tty.fd = -1;
+        ::close(tty.wake[0]);
+        ::close(tty.wake[1]);
+        tty.wake[0] = tty.wake[1] = -1;
         signal(SIGWINCH, SIG_DFL);
         return false;
     }
     set_term(tty.screen);
+    // A terminal that cannot place the cursor cannot show the screen: the standard streams serve.
+    const char* cup = tigetstr("cup");
+    if (!cup || cup == reinterpret_cast<char*>(-1)) {
+        endwin();
+        delscreen(tty.screen);
+        tty.screen = nullptr;
+        tcsetattr(tty.fd, TCSADRAIN, &tty.shell_modes);
+        std::fclose(tty.file);
+        tty.file = nullptr;
+        tty.fd = -1;
+        ::close(tty.wake[0]);
+        ::close(tty.wake[1]);
+        tty.wake[0] = tty.wake[1] = -1;
+        signal(SIGWINCH, SIG_DFL);
+        return false;
+    }
     nonl();
     noecho();
     raw();

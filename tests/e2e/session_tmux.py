@@ -188,17 +188,18 @@ def test_status_and_typing(program, cwd):
         pane.keys("Insert", "C-c")
         pane.wait_text("o\u25d8u\u25d8t", "the input-interrupt line in the log")
         pane.wait_text("\u2502input interrupt", "input interrupt reported")
-        pane.text("'again'")
+        # An assignment, so that the entered line is the last line of the log.
+        pane.text("a =: 'again'")
         pane.keys("Enter")
-        pane.wait_text("   'again'", "line entered")
+        pane.wait_text("   a =: 'again'", "line entered")
         # Up from the status row lands on the last log line; Ctrl+J copies it into the input line.
         pane.keys("Up")
-        pane.wait(lambda lines: pane.cells()[find_row(lines, "   'again'")][3][2] == 7,
+        pane.wait(lambda lines: pane.cells()[find_row(lines, "   a =: 'again'")][3][2] == 7,
                   "the line cursor highlights the entered line")
         pane.keys("C-j")
         pane.wait(lambda lines: sum(1 for l in lines if "'again'" in l) >= 2, "Ctrl+J copies the log line")
         pane.keys("Enter")
-        pane.wait(lambda lines: sum(1 for l in lines if l.rstrip() == "   'again'") >= 2,
+        pane.wait(lambda lines: sum(1 for l in lines if l.rstrip() == "   a =: 'again'") >= 2,
                   "the copied line entered again")
     finally:
         pane.close()
@@ -217,9 +218,9 @@ def test_scrolling(program, cwd):
         if not status_line(pane, "INS READY"):
             return
         for i in range(30):
-            pane.text("'line %d'" % i)
+            pane.text("l =: 'line %d'" % i)   # assignments show nothing: one log line each
             pane.keys("Enter")
-        pane.wait_text("   'line 29'", "thirty lines entered")
+        pane.wait_text("   l =: 'line 29'", "thirty lines entered")
         top = pane.row(1)
         pane.keys("PPage")
         pane.wait(lambda lines: lines[1].rstrip() != top, "PgUp scrolls the window up")
@@ -309,6 +310,35 @@ def test_restored_after_signal(program, cwd):
         pane.close()
 
 
+def test_suspend(program, cwd):
+    if not shutil.which("bash"):
+        skipped.append("suspension (no job-control shell)")
+        return
+    pane = Pane("bash --norc --noprofile -i", cwd)
+    try:
+        pane.text("stty -g > before.txt; %s" % program)
+        pane.keys("Enter")
+        if not status_line(pane, "INS READY"):
+            return
+        shell = pane.option("#{pane_pid}")
+        children = subprocess.run(["pgrep", "-P", shell], stdout=subprocess.PIPE, text=True).stdout.split()
+        if not check(len(children) == 1, "one program under the shell"):
+            return
+        os.kill(int(children[0]), 20)   # SIGTSTP, as the shell's suspend
+        pane.wait_text("Stopped", "the program is suspended")
+        check(pane.option("#{alternate_on}") == "0", "the shell's screen is back while suspended")
+        pane.text("stty -g > during.txt; fg")
+        pane.keys("Enter")
+        status_line(pane, "INS READY")
+        with open(os.path.join(cwd, "before.txt")) as b, open(os.path.join(cwd, "during.txt")) as d:
+            check(b.read() == d.read(), "terminal modes restored while suspended")
+        pane.text("'back'")
+        pane.keys("Enter")
+        pane.wait_text("   'back'", "the session works again after it is resumed")
+    finally:
+        pane.close()
+
+
 def test_results(program, cwd):
     out = pipe_run(program, ["1+2"], cwd)
     if "3" not in out:
@@ -326,7 +356,7 @@ def test_results(program, cwd):
 
 
 def test_break(program, cwd):
-    candidates = [("6!:3 ]30", "6!:3 ]0", "0"), ("+/ i. 2000000000", "+/ i. 3", "3")]
+    candidates = [("6!:3 ]30", "6!:3 ]0", "0")]
     chosen = None
     for long_one, short_one, expected in candidates:
         if pipe_run(program, [short_one], cwd).strip() == expected:
@@ -378,7 +408,7 @@ def main():
         return SKIP
     program = os.path.join(os.path.abspath(args.programs), "vell")
     tests = [test_status_and_typing, test_scrolling, test_help, test_small_terminal, test_clean_exit,
-             test_restored_after_signal, test_results, test_break, test_colours]
+             test_restored_after_signal, test_suspend, test_results, test_break, test_colours]
     for t in tests:
         with tempfile.TemporaryDirectory() as cwd:
             try:

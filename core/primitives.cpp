@@ -1,0 +1,318 @@
+// The primitive tables of the two language levels, and the values made from their rows.
+//
+// Order: ascending id, one row per primitive; 0: to 9: share the row of 0:, whose routines read
+// the digit from the body's id. A slot that holds nonce_monad or nonce_dyad is a primitive whose
+// routine is not built yet: the table is the one list of what is missing. A null slot is a
+// valence the primitive does not have.
+#include "core/primitives.h"
+
+#include <array>
+
+#include "core/cells.h"
+#include "core/edition.h"
+#include "core/errors.h"
+#include "core/functions.h"
+#include "core/make.h"
+#include "core/parser.h"
+#include "core/startup.h"
+#include "core/words.h"
+#include "edition16/level51.h"
+#include "verbs/box.h"
+
+Array* nonce_monad(Array*, Array*) { return fail_with(ERR_NONCE); }
+Array* nonce_dyad(Array*, Array*, Array*) { return fail_with(ERR_NONCE); }
+
+namespace {
+
+constexpr uint8_t I = INFINITE_RANK;
+constexpr MonadRoutine N1 = &nonce_monad;
+constexpr DyadRoutine N2 = &nonce_dyad;
+
+constexpr PrimitiveRow verb(uint8_t id, MonadRoutine monad, DyadRoutine dyad, uint8_t mr,
+                            uint8_t lr, uint8_t rr, uint8_t inverse = 0) {
+    return {id, T_VERB, monad, dyad, mr, lr, rr, inverse};
+}
+constexpr PrimitiveRow adverb(uint8_t id, MonadRoutine builder) {
+    return {id, T_ADVERB, builder, nullptr, 0, 0, 0, 0};
+}
+constexpr PrimitiveRow conjunction(uint8_t id, DyadRoutine builder) {
+    return {id, T_CONJUNCTION, nullptr, builder, 0, 0, 0, 0};
+}
+constexpr PrimitiveRow token(uint8_t id, uint32_t kind) {
+    return {id, kind, nullptr, nullptr, 0, 0, 0, 0};
+}
+
+template <size_t N>
+constexpr std::array<uint8_t, 256> make_index(const PrimitiveRow (&rows)[N]) {
+    std::array<uint8_t, 256> index{};
+    for (size_t r = 1; r < N; ++r) {
+        index[rows[r].id] = uint8_t(r);
+        if (rows[r].id == ID_CONSTANT_0)
+            for (int d = 1; d <= 9; ++d) index[ID_CONSTANT_0 + d] = uint8_t(r);
+    }
+    return index;
+}
+
+template <size_t N>
+constexpr bool ascending(const PrimitiveRow (&rows)[N]) {
+    for (size_t r = 2; r < N; ++r)
+        if (rows[r].id <= rows[r - 1].id) return false;
+    return true;
+}
+
+// Order: ascending id.            monad slot                dyad slot       ranks      inverse
+constexpr PrimitiveRow ROWS_7[] = {
+    {},
+    verb('!', N1, N2, I, 0, 0),                        // factorial, binomial
+    conjunction('"', &rank_conjunction),
+    verb('#', N1, N2, I, 1, I),                        // tally, copy_items
+    verb('$', N1, N2, I, 1, I),                        // shape_of, reshape_items
+    verb('%', N1, N2, I, 0, 0, '%'),                   // reciprocal, divide
+    conjunction('&', N2),                              // make_bond_or_compose
+    token('(', T_LPAR),
+    token(')', T_RPAR),
+    verb('*', N1, N2, I, 0, 0),                        // signum, times
+    verb('+', N1, N2, I, 0, 0, '+'),                   // conjugate, plus
+    verb(',', N1, N2, I, I, I),                        // ravel, append
+    verb('-', N1, N2, I, 0, 0, '-'),                   // negate, minus
+    conjunction('.', N2),                              // make_dot
+    adverb('/', N1),                                   // make_insert
+    conjunction(':', N2),                              // explicit_conjunction_builder
+    verb(';', N1, N2, I, I, I),                        // run_together, link
+    verb('<', &box_monad, N2, I, 0, 0, '>'),           // box, less_than
+    verb('=', N1, N2, I, 0, 0),                        // classify_items, equal
+    verb('>', &open_monad, N2, 0, 0, 0, '<'),          // open_box, greater_than
+    verb('?', N1, N2, I, 0, 0),                        // roll, deal
+    conjunction('@', N2),                              // make_atop
+    verb('[', N1, N2, I, I, I, '['),                   // identity_left, left_argument
+    adverb('\\', N1),                                  // make_prefix
+    verb(']', N1, N2, I, I, I, ']'),                   // identity_right, right_argument
+    verb('^', N1, N2, I, 0, 0, 144),                   // exponential, power
+    conjunction('`', N2),                              // join_atomic_reps
+    verb('{', N1, N2, 1, 0, I),                        // cartesian_product, from
+    verb('|', N1, N2, I, 0, 0),                        // magnitude, residue
+    adverb('}', N1),                                   // make_amend
+    adverb('~', &make_commute),
+    token(128, T_ASSIGN),                              // =.
+    token(129, T_ASSIGN),                              // =:
+    verb(130, N1, N2, I, 0, 0),                        // <. floor, minimum
+    verb(131, N1, N2, I, 0, 0, 133),                   // <: decrement, less_or_equal
+    verb(132, N1, N2, I, 0, 0),                        // >. ceiling, maximum
+    verb(133, N1, N2, I, 0, 0, 131),                   // >: increment, greater_or_equal
+    verb(135, N1, N2, I, I, I),                        // _: constant_verb_monad, _dyad
+    verb(136, N1, N2, I, 0, 0),                        // +. real_imaginary, gcd_or
+    verb(137, N1, N2, I, 0, 0, 141),                   // +: double, nor
+    verb(138, N1, N2, I, 0, 0),                        // *. length_angle, lcm_and
+    verb(139, N1, N2, I, 0, 0, 143),                   // *: square, nand
+    verb(140, N1, N2, I, I, I, 140),                   // -. not, without
+    verb(141, N1, N2, I, I, I, 137),                   // -: halve, match
+    verb(142, N1, N2, 2, I, 2, 142),                   // %. matrix_inverse, matrix_divide
+    verb(143, N1, N2, I, 0, 0, 139),                   // %: square_root, root
+    verb(144, N1, N2, I, 0, 0, '^'),                   // ^. natural_log, logarithm
+    conjunction(145, N2),                              // ^: make_power
+    token(146, T_NAME),                                // $.
+    verb(147, &self_reference_monad, &self_reference_dyad, I, I, I),   // $:
+    verb(148, N1, nullptr, I, 0, 0),                   // ~. unique
+    verb(149, N1, N2, I, 0, 0),                        // ~: unique_mask, not_equal
+    verb(150, N1, N2, I, 0, I, 150),                   // |. reverse, rotate
+    verb(151, N1, N2, I, 1, I, 151),                   // |: transpose, transpose_axes
+    conjunction(152, N2),                              // .. make_even_part
+    conjunction(153, N2),                              // .: make_odd_part
+    conjunction(154, N2),                              // :. make_with_inverse
+    conjunction(155, N2),                              // :: make_error_fallback
+    verb(156, N1, N2, I, I, I),                        // ,. ravel_items, append_itemwise
+    verb(157, N1, N2, I, I, I, 172),                   // ,: make_item, join_as_items
+    conjunction(158, N2),                              // ;. make_cut
+    verb(159, &words, nullptr, 1, 0, 0),               // ;:
+    verb(160, N1, N2, 1, 1, 1, 161),                   // #. decode_binary, decode
+    verb(161, N1, N2, I, 1, 0, 160),                   // #: encode_binary, encode
+    conjunction(162, N2),                              // @. make_select_verb
+    conjunction(163, N2),                              // @: make_atop_infinite
+    adverb(164, N1),                                   // /. make_oblique
+    verb(165, N1, N2, I, I, I, 165),                   // /: grade_up, sort_up
+    adverb(166, N1),                                   // \. make_suffix
+    verb(167, N1, N2, I, I, I),                        // \: grade_down, sort_down
+    conjunction(168, N2),                              // [. left_operand_conj
+    verb(ID_CAP, nullptr, nullptr, I, I, I),           // [:
+    conjunction(170, N2),                              // ]. right_operand_conj
+    verb(172, N1, N2, I, 1, I, 157),                   // {. head_item, take
+    verb(173, N1, nullptr, I, 0, 0),                   // {: tail_item
+    verb(174, N1, N2, I, 1, I),                        // }. drop_first, drop
+    verb(175, N1, nullptr, I, 0, 0),                   // }: drop_last
+    conjunction(177, N2),                              // `: make_from_verb_list
+    verb(178, N1, N2, 1, 1, 1, 179),                   // ". execute, execute_with_fallback
+    verb(179, N1, N2, I, 1, 1, 178),                   // ": format_noun, format_with_spec
+    conjunction(180, N2),                              // &. make_under
+    conjunction(181, N2),                              // &: make_compose_infinite
+    conjunction(182, N2),                              // !. make_fit
+    conjunction(183, N2),                              // !: system_conjunction
+    token(192, KIND_NOUN),                             // a.
+    verb(193, N1, N2, 1, 0, I),                        // A. permutation_index, _by_index
+    adverb(194, N1),                                   // b. make_boolean_or_info_adverb
+    verb(195, N1, N2, 2, 0, 2),                        // c. nonce_c_monad, nonce_c_dyad
+    verb(196, N1, N2, 1, 1, I, 196),                   // C. convert_permutation_form, permute
+    conjunction(197, N2),                              // D. make_derivative
+    verb(198, N1, N2, I, I, I),                        // e. run_together_membership, member
+    verb(199, nullptr, N2, 0, I, I),                   // E. find_pattern
+    adverb(200, N1),                                   // f. make_fixed
+    verb(201, N1, N2, 1, I, I),                        // i. integers, index_of
+    verb(202, N1, N2, I, 0, 0),                        // j. times_imaginary, make_complex
+    verb(203, N1, N2, I, 0, 0),                        // o. pi_times, circle
+    verb(204, N1, N2, 1, 1, 0, 204),                   // p. nonce_p_monad, polynomial
+    verb(205, N1, N2, I, 0, 0),                        // r. unit_polar, polar
+    adverb(206, nullptr),                              // s.
+    adverb(207, N1),                                   // t. make_taylor_coefficients
+    conjunction(208, N2),                              // T. make_taylor_approx
+    token(209, T_NAME),                                // x.
+    token(210, T_NAME),                                // y.
+    verb(ID_CONSTANT_0, N1, N2, I, I, I),              // 0: to 9: constant_verb_monad, _dyad
+};
+// Every primitive of the list, 103 of them, behind the unused row 0.
+static_assert(sizeof ROWS_7 / sizeof ROWS_7[0] == 104);
+static_assert(ascending(ROWS_7));
+constexpr std::array<uint8_t, 256> INDEX_7 = make_index(ROWS_7);
+
+// The older level: no D., s., t. and T.; [: and ]: are adverbs that give their operand back; the
+// letter-dot ids follow its own spelling characters (x. is 205, y. 206).
+constexpr PrimitiveRow ROWS_51A[] = {
+    {},
+    verb('!', N1, N2, I, 0, 0),                        // factorial, binomial
+    conjunction('"', &rank_conjunction),
+    verb('#', N1, N2, I, 1, I),                        // tally, copy_items
+    verb('$', N1, N2, I, 1, I),                        // shape_of, reshape_items
+    verb('%', N1, N2, I, 0, 0, '%'),                   // reciprocal, divide
+    conjunction('&', N2),                              // make_bond_or_compose
+    token('(', T_LPAR),
+    token(')', T_RPAR),
+    verb('*', N1, N2, I, 0, 0),                        // signum, times
+    verb('+', N1, N2, I, 0, 0, '+'),                   // conjugate, plus
+    verb(',', N1, N2, I, I, I),                        // ravel, append
+    verb('-', N1, N2, I, 0, 0, '-'),                   // negate, minus
+    conjunction('.', N2),                              // make_dot
+    adverb('/', N1),                                   // make_insert
+    conjunction(':', N2),                              // explicit_conjunction_builder
+    verb(';', N1, N2, I, I, I),                        // run_together, link
+    verb('<', &box_monad, N2, I, 0, 0, '>'),           // box, less_than
+    verb('=', N1, N2, I, 0, 0),                        // classify_items, equal
+    verb('>', &open_monad, N2, 0, 0, 0, '<'),          // open_box, greater_than
+    verb('?', N1, N2, I, 0, 0),                        // roll, deal
+    conjunction('@', N2),                              // make_atop (and u@n)
+    verb('[', N1, N2, I, I, I, '['),                   // identity_left, left_argument
+    adverb('\\', N1),                                  // make_prefix
+    verb(']', N1, N2, I, I, I, ']'),                   // identity_right, right_argument
+    verb('^', N1, N2, I, 0, 0, 144),                   // exponential, power
+    conjunction('`', N2),                              // join_atomic_reps
+    verb('{', N1, N2, 1, 0, I),                        // cartesian_product, from
+    verb('|', N1, N2, I, 0, 0),                        // magnitude, residue
+    adverb('}', N1),                                   // make_amend
+    adverb('~', &make_commute),
+    token(128, T_ASSIGN),                              // =.
+    token(129, T_ASSIGN),                              // =:
+    verb(130, N1, N2, I, 0, 0),                        // <. floor, minimum
+    verb(131, N1, N2, I, 0, 0, 133),                   // <: decrement, less_or_equal
+    verb(132, N1, N2, I, 0, 0),                        // >. ceiling, maximum
+    verb(133, N1, N2, I, 0, 0, 131),                   // >: increment, greater_or_equal
+    verb(135, N1, N2, I, I, I),                        // _: constant_verb_monad, _dyad
+    verb(136, N1, N2, I, 0, 0),                        // +. real_imaginary, gcd_or
+    verb(137, N1, N2, I, 0, 0, 141),                   // +: double, nor
+    verb(138, N1, N2, I, 0, 0),                        // *. length_angle, lcm_and
+    verb(139, N1, N2, I, 0, 0, 143),                   // *: square, nand
+    verb(140, N1, N2, I, I, I, 140),                   // -. not, without
+    verb(141, N1, N2, I, I, I, 137),                   // -: halve, match
+    verb(142, N1, N2, 2, I, 2, 142),                   // %. matrix_inverse, matrix_divide
+    verb(143, N1, N2, I, 0, 0, 139),                   // %: square_root, root
+    verb(144, N1, N2, I, 0, 0, '^'),                   // ^. natural_log, logarithm
+    conjunction(145, N2),                              // ^: make_power
+    token(146, T_NAME),                                // $.
+    verb(147, &self_reference_monad, &self_reference_dyad, I, I, I),   // $:
+    verb(148, N1, nullptr, I, 0, 0),                   // ~. unique
+    verb(149, N1, N2, I, 0, 0),                        // ~: unique_mask, not_equal
+    verb(150, N1, N2, I, 0, I, 150),                   // |. reverse, rotate
+    verb(151, N1, N2, I, 1, I, 151),                   // |: transpose, transpose_axes
+    conjunction(152, N2),                              // .. make_even_part
+    conjunction(153, N2),                              // .: make_odd_part
+    conjunction(154, N2),                              // :. make_with_inverse
+    conjunction(155, N2),                              // :: make_error_fallback
+    verb(156, N1, N2, I, I, I),                        // ,. ravel_items, append_itemwise
+    verb(157, N1, N2, I, I, I, 172),                   // ,: make_item, join_as_items
+    conjunction(158, N2),                              // ;. make_cut
+    verb(159, &words, nullptr, 1, 0, 0),               // ;:
+    verb(160, N1, N2, 1, 1, 1, 161),                   // #. decode_binary, decode
+    verb(161, N1, N2, I, 1, 0, 160),                   // #: encode_binary, encode
+    conjunction(162, N2),                              // @. make_select_verb
+    conjunction(163, N2),                              // @: make_atop_infinite
+    adverb(164, N1),                                   // /. make_oblique
+    verb(165, N1, N2, I, I, I, 165),                   // /: grade_up, sort_up
+    adverb(166, N1),                                   // \. make_suffix
+    verb(167, N1, N2, I, I, I),                        // \: grade_down, sort_down
+    conjunction(168, N2),                              // [. left_operand_conj
+    adverb(ID_CAP, &identity_adverb),                  // [:
+    conjunction(170, N2),                              // ]. right_operand_conj
+    adverb(171, &identity_adverb),                     // ]:
+    verb(172, N1, N2, I, 1, I, 157),                   // {. head_item, take
+    verb(173, N1, nullptr, I, 0, 0),                   // {: tail_item
+    verb(174, N1, N2, I, 1, I),                        // }. drop_first, drop
+    verb(175, N1, nullptr, I, 0, 0),                   // }: drop_last
+    conjunction(177, N2),                              // `: make_from_verb_list
+    verb(178, N1, N2, 1, 1, 1, 179),                   // ". execute, execute_with_fallback
+    verb(179, N1, N2, I, 1, 1, 178),                   // ": format_noun, format_with_spec
+    conjunction(180, N2),                              // &. make_under
+    conjunction(181, N2),                              // &: make_compose_infinite
+    conjunction(182, N2),                              // !. make_fit
+    conjunction(183, N2),                              // !: system_conjunction
+    token(192, KIND_NOUN),                             // a.
+    verb(193, N1, N2, 1, 0, I),                        // A. permutation_index, _by_index
+    adverb(194, N1),                                   // b. make_boolean_or_info_adverb
+    verb(195, N1, N2, 2, 0, 2),                        // c. nonce_c_monad, nonce_c_dyad
+    verb(196, N1, N2, 1, 1, I, 196),                   // C. convert_permutation_form, permute
+    verb(197, N1, N2, I, I, I),                        // e. run_together_membership, member
+    verb(198, nullptr, N2, 0, I, I),                   // E. find_pattern
+    adverb(199, N1),                                   // f. make_fixed
+    verb(200, N1, N2, 1, I, I),                        // i. integers, index_of
+    verb(201, N1, N2, I, 0, 0),                        // j. times_imaginary, make_complex
+    verb(202, N1, N2, I, 0, 0),                        // o. pi_times, circle
+    verb(203, N1, N2, 1, 1, 0, 203),                   // p. nonce_p_monad, polynomial
+    verb(204, N1, N2, I, 0, 0),                        // r. unit_polar, polar
+    token(205, T_NAME),                                // x.
+    token(206, T_NAME),                                // y.
+    verb(ID_CONSTANT_0, N1, N2, I, I, I),              // 0: to 9: constant_verb_monad, _dyad
+};
+static_assert(sizeof ROWS_51A / sizeof ROWS_51A[0] == 101);
+static_assert(ascending(ROWS_51A));
+constexpr std::array<uint8_t, 256> INDEX_51A = make_index(ROWS_51A);
+
+}  // namespace
+
+const PrimitiveTable PRIMITIVES_7 = {ROWS_7, int32_t(sizeof ROWS_7 / sizeof ROWS_7[0]),
+                                     INDEX_7.data()};
+const PrimitiveTable PRIMITIVES_51A = {ROWS_51A, int32_t(sizeof ROWS_51A / sizeof ROWS_51A[0]),
+                                       INDEX_51A.data()};
+
+const PrimitiveRow* primitive_row(uint8_t id) {
+    const PrimitiveTable& t = *edition->primitives;
+    const uint8_t r = t.index[id];
+    return r ? &t.rows[r] : nullptr;
+}
+
+Array* primitive_by_id(uint8_t id) {
+    const PrimitiveRow* row = primitive_row(id);
+    if (!row) return the_mark;
+    switch (row->kind) {
+    case KIND_NOUN:
+        return alphabet;
+    case T_VERB:
+    case T_ADVERB:
+    case T_CONJUNCTION:
+        return make_function(id, row->kind, row->monad, row->dyad, nullptr, nullptr, nullptr, 0,
+                             row->mr, row->lr, row->rr);
+    case T_NAME:
+        return make_name_char(id);
+    case T_LPAR:
+    case T_RPAR:
+        return make_scalar(row->kind, 0);
+    case T_ASSIGN:
+        return make_scalar(T_ASSIGN, id == 128 ? 1 : 0);
+    default:
+        return the_mark;
+    }
+}
