@@ -1,16 +1,16 @@
 // Writing results and display forms.
 //
 // Invariant: whatever was written before an error stays written; the error stops the output at
-// the next row.
+// the next row. A display form whose representation is not built yet is "nonce error".
 #include "display/results.h"
 
 #include "core/arrays.h"
 #include "core/errors.h"
 #include "core/lineio.h"
-#include "core/startup.h"
-#include "core/tempstack.h"
 #include "core/make.h"
 #include "core/names.h"
+#include "core/startup.h"
+#include "core/tempstack.h"
 #include "display/atomic_rep.h"
 #include "display/format.h"
 
