@@ -16,7 +16,9 @@
 #include "core/parser.h"
 #include "core/startup.h"
 #include "core/words.h"
+#include "display/format.h"
 #include "edition16/level51.h"
+#include "system/conjunction.h"
 #include "verbs/box.h"
 
 Array* nonce_monad(Array*, Array*) { return fail_with(ERR_NONCE); }
@@ -141,11 +143,11 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(175, N1, nullptr, I, 0, 0),                   // }: drop_last
     conjunction(177, N2),                              // `: make_from_verb_list
     verb(178, N1, N2, 1, 1, 1, 179),                   // ". execute, execute_with_fallback
-    verb(179, N1, N2, I, 1, 1, 178),                   // ": format_noun, format_with_spec
+    verb(179, &format_monad, N2, I, 1, 1, 178),        // ": format_noun, format_with_spec
     conjunction(180, N2),                              // &. make_under
     conjunction(181, N2),                              // &: make_compose_infinite
     conjunction(182, N2),                              // !. make_fit
-    conjunction(183, N2),                              // !: system_conjunction
+    conjunction(183, &system_conjunction),             // !: system_conjunction
     token(192, KIND_NOUN),                             // a.
     verb(193, N1, N2, 1, 0, I),                        // A. permutation_index, _by_index
     adverb(194, N1),                                   // b. make_boolean_or_info_adverb
@@ -255,11 +257,11 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb(175, N1, nullptr, I, 0, 0),                   // }: drop_last
     conjunction(177, N2),                              // `: make_from_verb_list
     verb(178, N1, N2, 1, 1, 1, 179),                   // ". execute, execute_with_fallback
-    verb(179, N1, N2, I, 1, 1, 178),                   // ": format_noun, format_with_spec
+    verb(179, &format_monad, N2, I, 1, 1, 178),        // ": format_noun, format_with_spec
     conjunction(180, N2),                              // &. make_under
     conjunction(181, N2),                              // &: make_compose_infinite
     conjunction(182, N2),                              // !. make_fit
-    conjunction(183, N2),                              // !: system_conjunction
+    conjunction(183, &system_conjunction),             // !: system_conjunction
     token(192, KIND_NOUN),                             // a.
     verb(193, N1, N2, 1, 0, I),                        // A. permutation_index, _by_index
     adverb(194, N1),                                   // b. make_boolean_or_info_adverb

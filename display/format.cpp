@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/tempstack.h"
 #include "display/boxes.h"
+#include "verbs/box.h"
 
 FloatFormat float_format = {DEFAULT_PRECISION};
 
@@ -141,15 +142,6 @@ Array* format_numeric_table(Array* y) {
     return mark.keep(z);
 }
 
-// The boxed array of a fill-box noun's contents; the fills are not shown.
-Array* contents_of_fill_boxes(Array* y) {
-    Array* z = alloc_array(T_BOXED, y->atom_count, y->rank, axes(y));
-    if (!z) return nullptr;
-    const FillBoxAtom* p = atoms<FillBoxAtom>(y);
-    for (int32_t i = 0; i < y->atom_count; ++i) atoms<Ref>(z)[i] = p[i].contents;
-    return z;
-}
-
 }  // namespace
 
 void set_float_precision(int32_t p) { float_format.precision = p; }
@@ -231,10 +223,12 @@ Array* format_noun(Array* y) {
         return format_boxed(y);
     default: {
         const TempMark mark;
-        return mark.keep(format_boxed(contents_of_fill_boxes(y)));
+        return mark.keep(format_boxed(fill_pair_members(1, y)));
     }
     }
 }
+
+Array* format_monad(Array* y, Array*) { return format_noun(y); }
 
 Array* format_as_table(Array* y) {
     const TempMark mark;

@@ -62,6 +62,8 @@ int32_t format_complex_atom(const double* re_im, char* slot);
 
 // The monad of ":, for every noun type; only an allocation failure gives null.
 [[nodiscard]] Array* format_noun(Array* y);
+// The entry of the ": monad in the primitive table.
+[[nodiscard]] Array* format_monad(Array* y, Array* self);
 // The format brought to a table: the form of a box's contents in the boxed grid.
 [[nodiscard]] Array* format_as_table(Array* y);
 // A literal array of any rank as a table; 2-cells of higher ranks are stacked with empty rows.

@@ -1,17 +1,58 @@
 // Writing results and display forms.
 //
 // Invariant: whatever was written before an error stays written; the error stops the output at
-// the next row.
+// the next row. A display form whose representation is not built yet is "nonce error".
 #include "display/results.h"
 
 #include "core/arrays.h"
 #include "core/errors.h"
 #include "core/lineio.h"
+#include "core/make.h"
+#include "core/names.h"
 #include "core/startup.h"
 #include "core/tempstack.h"
+#include "display/atomic_rep.h"
 #include "display/format.h"
 
 DisplayForms display_forms = {1, {2}};
+
+namespace {
+
+using FormRoutine = Array* (*)(Array* name, Array* value);
+
+Array* atomic_form(Array*, Array* value) { return atomic_rep(value); }
+Array* boxed_form(Array*, Array* value) { return boxed_rep(value); }
+Array* form_not_built(Array*, Array*) { return fail_with(ERR_NONCE); }
+
+// Order: by form number, from 1.
+constexpr FormRoutine FORMS[MAX_DISPLAY_FORMS] = {
+    atomic_form,      // 1 atomic representation
+    boxed_form,       // 2 boxed representation
+    form_not_built,   // 3 transfer form of the name and the value
+    form_not_built,   // 4 tree representation
+    form_not_built,   // 5 linear representation
+};
+
+// An entity in every display form in turn; a named reference shows the name's value now, and its
+// transfer form carries the name.
+Array* display_entity(Array* v) {
+    Array* name = minus_char;
+    Array* value = v;
+    if (is_named_reference(v)) {
+        name = deref(body_of(v)->f);
+        value = value_of_name(name);
+        if (!value) return nullptr;
+    }
+    for (int32_t i = 0; i < display_forms.count; ++i) {
+        const TempMark mark;
+        Array* written = write_rows(format_noun(FORMS[display_forms.form[i] - 1](name, value)));
+        free_temps_to(mark.at);
+        if (!written) return nullptr;
+    }
+    return v;
+}
+
+}  // namespace
 
 Array* write_rows(Array* t) {
     if (!t) return nullptr;
@@ -35,9 +76,13 @@ Array* write_rows(Array* t) {
 
 Array* display_value(Array* v) {
     if (!v) return nullptr;
-    if (!is_noun(v)) return v;
     const TempMark mark;
-    Array* written = write_rows(format_noun(v));
+    Array* shown = v;
+    if (is_noun(v)) {
+        shown = write_rows(format_noun(v)) ? v : nullptr;
+    } else if (v->type & T_FUNCTION) {
+        shown = display_entity(v);
+    }
     free_temps_to(mark.at);
-    return written ? v : nullptr;
+    return shown;
 }

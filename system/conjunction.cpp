@@ -1,0 +1,149 @@
+// The system conjunction and its key table.
+//
+// Invariant: the table is sorted by key and holds every system function of the language; a key
+// whose function is not built yet holds nonce_monad or nonce_dyad in the valences it has, so the
+// table is also the one list of what is missing. Keys overlap by design: 0!:64 is 1!:0.
+#include "system/conjunction.h"
+
+#include <iterator>
+
+#include "core/edition.h"
+#include "core/errors.h"
+#include "core/functions.h"
+#include "core/lineio.h"
+#include "core/make.h"
+#include "core/primitives.h"
+#include "system/params.h"
+#include "system/reps.h"
+#include "system/space.h"
+
+namespace {
+
+constexpr uint8_t INF = INFINITE_RANK;
+
+constexpr uint32_t key(uint32_t m, uint32_t n) { return 64 * m + n; }
+
+Array* exit_verb(Array*, Array*) { exit_program(); }
+
+uint8_t self_id(const Array* self) { return body_of(self)->id; }
+
+// Order: by key.
+//  key           kind      monad                  dyad         mr   lr   rr   level 7 only
+constexpr SystemKeyRow SYSTEM_KEYS[] = {
+    {key(0, 0),    T_VERB,   nonce_monad,           nullptr,     1,   0,   0,   false},
+    {key(0, 1),    T_VERB,   nonce_monad,           nullptr,     1,   0,   0,   false},
+    {key(0, 2),    T_VERB,   nonce_monad,           nonce_dyad,  0,   0,   0,   false},
+    {key(0, 3),    T_VERB,   nonce_monad,           nonce_dyad,  0,   0,   0,   false},
+    {key(0, 4),    T_VERB,   nonce_monad,           nonce_dyad,  1,   0,   1,   true},
+    {key(0, 5),    T_VERB,   nonce_monad,           nonce_dyad,  1,   0,   1,   true},
+    {key(0, 55),   T_VERB,   exit_verb,             nullptr,     INF, 0,   0,   false},
+    {key(1, 0),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
+    {key(1, 1),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
+    {key(1, 2),    T_VERB,   nullptr,               nonce_dyad,  0,   INF, 0,   false},
+    {key(1, 3),    T_VERB,   nullptr,               nonce_dyad,  0,   INF, 0,   false},
+    {key(1, 4),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
+    {key(1, 11),   T_VERB,   nonce_monad,           nullptr,     1,   0,   0,   false},
+    {key(1, 12),   T_VERB,   nullptr,               nonce_dyad,  0,   INF, 1,   false},
+    {key(1, 55),   T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
+    {key(2, 0),    T_VERB,   nullptr,               nonce_dyad,  0,   0,   0,   false},
+    {key(2, 1),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
+    {key(2, 2),    T_VERB,   nonce_monad,           nonce_dyad,  0,   0,   0,   false},
+    {key(2, 3),    T_VERB,   nonce_monad,           nonce_dyad,  0,   0,   0,   false},
+    {key(2, 4),    T_VERB,   nonce_monad,           nonce_dyad,  0,   0,   0,   false},
+    {key(2, 5),    T_VERB,   nonce_monad,           nonce_dyad,  0,   0,   0,   false},
+    {key(2, 55),   T_VERB,   nullptr,               nonce_dyad,  0,   0,   0,   false},
+    {key(3, 0),    T_VERB,   type_code_of,          nullptr,     INF, 0,   0,   false},
+    {key(3, 1),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
+    {key(3, 2),    T_VERB,   nonce_monad,           nullptr,     1,   0,   0,   false},
+    {key(4, 0),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
+    {key(4, 1),    T_VERB,   nonce_monad,           nonce_dyad,  INF, INF, INF, false},
+    {key(4, 55),   T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
+    {key(4, 56),   T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   true},
+    {key(5, 0),    T_ADVERB, entity_from_rep,       nullptr,     0,   0,   0,   false},
+    {key(5, 1),    T_VERB,   named_atomic_rep,      nullptr,     0,   0,   0,   false},
+    {key(5, 2),    T_VERB,   named_boxed_rep,       nullptr,     0,   0,   0,   false},
+    {key(5, 3),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
+    {key(5, 4),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
+    {key(5, 5),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
+    {key(6, 0),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
+    {key(6, 1),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
+    {key(6, 2),    T_VERB,   nonce_monad,           nonce_dyad,  1,   0,   1,   false},
+    {key(6, 3),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
+    {key(7, 0),    T_VERB,   space_in_use,          nullptr,     INF, 0,   0,   false},
+    {key(7, 1),    T_VERB,   space_allocated_total, nullptr,     INF, 0,   0,   false},
+    {key(7, 2),    T_VERB,   space_of_sentence,     nullptr,     1,   0,   0,   false},
+    {key(8, 0),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
+    {key(8, 1),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
+    {key(8, 4),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
+    {key(8, 5),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
+    {key(8, 7),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
+    {key(8, 9),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
+    {key(8, 16),   T_VERB,   nullptr,               nullptr,     INF, 0,   0,   true},
+    {key(8, 17),   T_VERB,   nullptr,               nullptr,     INF, 0,   0,   true},
+    {key(8, 19),   T_VERB,   nullptr,               nullptr,     INF, 0,   0,   true},
+    {key(9, 0),    T_VERB,   get_random_seed,       nullptr,     INF, 0,   0,   false},
+    {key(9, 1),    T_VERB,   set_random_seed,       nullptr,     INF, 0,   0,   false},
+    {key(9, 2),    T_VERB,   get_display_forms,     nullptr,     INF, 0,   0,   false},
+    {key(9, 3),    T_VERB,   set_display_forms,     nullptr,     INF, 0,   0,   false},
+    {key(9, 4),    T_VERB,   get_prompt,            nullptr,     INF, 0,   0,   false},
+    {key(9, 5),    T_VERB,   set_prompt,            nullptr,     INF, 0,   0,   false},
+    {key(9, 6),    T_VERB,   get_box_chars,         nullptr,     INF, 0,   0,   false},
+    {key(9, 7),    T_VERB,   set_box_chars,         nullptr,     INF, 0,   0,   false},
+    {key(9, 8),    T_VERB,   get_error_messages,    nullptr,     INF, 0,   0,   false},
+    {key(9, 9),    T_VERB,   set_error_messages,    nullptr,     INF, 0,   0,   false},
+    {key(11, 0),   T_VERB,   nullptr,               nullptr,     INF, 0,   0,   true},
+    {key(11, 1),   T_VERB,   nullptr,               nullptr,     INF, 0,   0,   true},
+    {key(13, 0),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
+    {key(13, 1),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
+    {key(13, 2),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
+    {key(13, 3),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
+    {key(13, 4),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
+    {key(13, 5),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
+    {key(13, 6),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
+    {key(13, 7),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
+    {key(128, 0),  T_VERB,   nonce_monad,           nullptr,     2,   0,   0,   false},
+    {key(128, 1),  T_VERB,   nonce_monad,           nullptr,     2,   0,   0,   false},
+};
+static_assert(std::size(SYSTEM_KEYS) == 73);
+
+constexpr bool keys_ascend() {
+    for (size_t i = 1; i < std::size(SYSTEM_KEYS); ++i)
+        if (SYSTEM_KEYS[i - 1].key >= SYSTEM_KEYS[i].key) return false;
+    return true;
+}
+static_assert(keys_ascend());
+
+}  // namespace
+
+const SystemKeyRow* find_system_key(uint32_t k) {
+    size_t low = 0, high = std::size(SYSTEM_KEYS);
+    while (low < high) {
+        const size_t mid = (low + high) / 2;
+        if (SYSTEM_KEYS[mid].key < k) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    if (low == std::size(SYSTEM_KEYS) || SYSTEM_KEYS[low].key != k) return nullptr;
+    const SystemKeyRow* row = &SYSTEM_KEYS[low];
+    return row->level_7_only && is_level_51a() ? nullptr : row;
+}
+
+void lookup_family_10(int32_t) { signal_error(ERR_NONCE); }
+
+Array* system_conjunction(Array* m, Array* n, Array* self) {
+    if (!m || !n || !self) return nullptr;
+    const int32_t family = integer_scalar_value(m);
+    if (error_number) return nullptr;
+    const int32_t number = integer_scalar_value(n);
+    if (error_number) return nullptr;
+    const uint32_t k = uint32_t(family) * 64 + uint32_t(number);
+    if (const SystemKeyRow* row = find_system_key(k)) {
+        return make_function(self_id(self), row->kind, row->monad, row->dyad, m, n, nullptr, 0,
+                             row->mr, row->lr, row->rr);
+    }
+    // Only the first error of a sentence counts, so family 10 reports its "nonce error".
+    if (family == 10 && !is_level_51a()) lookup_family_10(number);
+    return fail_with(ERR_DOMAIN);
+}

@@ -1,0 +1,14 @@
+// Type codes and representations by name: 3!:0 and 5!:0 to 5!:5.
+#pragma once
+
+#include "core/forward.h"
+
+// The type code of any value, as an integer scalar.
+[[nodiscard]] Array* type_code_of(Array* y, Array* self);
+
+// The adverb 5!:0: the value a representation stands for (an atomic one boxed, or transfer
+// records as text).
+[[nodiscard]] Array* entity_from_rep(Array* u, Array* self);
+// The atomic and boxed representations of the value of the name in a box.
+[[nodiscard]] Array* named_atomic_rep(Array* y, Array* self);
+[[nodiscard]] Array* named_boxed_rep(Array* y, Array* self);
