@@ -12,6 +12,7 @@
 #include "core/functions.h"
 #include "core/lineio.h"
 #include "core/make.h"
+#include "core/names.h"
 #include "core/primitives.h"
 #include "system/params.h"
 #include "system/reps.h"
@@ -55,10 +56,10 @@ constexpr SystemKeyRow SYSTEM_KEYS[] = {
     {key(3, 0),    T_VERB,   type_code_of,          nullptr,     INF, 0,   0,   false},
     {key(3, 1),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
     {key(3, 2),    T_VERB,   nonce_monad,           nullptr,     1,   0,   0,   false},
-    {key(4, 0),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
-    {key(4, 1),    T_VERB,   nonce_monad,           nonce_dyad,  INF, INF, INF, false},
-    {key(4, 55),   T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
-    {key(4, 56),   T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   true},
+    {key(4, 0),    T_VERB,   name_class,            nullptr,     0,   0,   0,   false},
+    {key(4, 1),    T_VERB,   name_list_all,         name_list_initials, INF, INF, INF, false},
+    {key(4, 55),   T_VERB,   erase_unprotected,     nullptr,     0,   0,   0,   false},
+    {key(4, 56),   T_VERB,   erase_protected,       nullptr,     0,   0,   0,   true},
     {key(5, 0),    T_ADVERB, entity_from_rep,       nullptr,     0,   0,   0,   false},
     {key(5, 1),    T_VERB,   named_atomic_rep,      nullptr,     0,   0,   0,   false},
     {key(5, 2),    T_VERB,   named_boxed_rep,       nullptr,     0,   0,   0,   false},
