@@ -18,6 +18,7 @@
 #include "core/words.h"
 #include "display/format.h"
 #include "edition16/level51.h"
+#include "operators/cut.h"
 #include "system/conjunction.h"
 #include "verbs/box.h"
 
@@ -124,7 +125,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     conjunction(155, N2),                              // :: make_error_fallback
     verb(156, N1, N2, I, I, I),                        // ,. ravel_items, append_itemwise
     verb(157, N1, N2, I, I, I, 172),                   // ,: make_item, join_as_items
-    conjunction(158, N2),                              // ;. make_cut
+    conjunction(158, &make_cut),                       // ;.
     verb(159, &words, nullptr, 1, 0, 0),               // ;:
     verb(160, N1, N2, 1, 1, 1, 161),                   // #. decode_binary, decode
     verb(161, N1, N2, I, 1, 0, 160),                   // #: encode_binary, encode
@@ -237,7 +238,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     conjunction(155, N2),                              // :: make_error_fallback
     verb(156, N1, N2, I, I, I),                        // ,. ravel_items, append_itemwise
     verb(157, N1, N2, I, I, I, 172),                   // ,: make_item, join_as_items
-    conjunction(158, N2),                              // ;. make_cut
+    conjunction(158, &make_cut),                       // ;.
     verb(159, &words, nullptr, 1, 0, 0),               // ;:
     verb(160, N1, N2, 1, 1, 1, 161),                   // #. decode_binary, decode
     verb(161, N1, N2, I, 1, 0, 160),                   // #: encode_binary, encode
