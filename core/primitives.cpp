@@ -19,9 +19,11 @@
 #include "display/format.h"
 #include "edition16/level51.h"
 #include "operators/compose.h"
+#include "operators/cut.h"
 #include "operators/fit.h"
 #include "operators/verblists.h"
 #include "system/conjunction.h"
+#include "verbs/base.h"
 #include "verbs/box.h"
 
 Array* nonce_monad(Array*, Array*) { return fail_with(ERR_NONCE); }
@@ -127,10 +129,10 @@ constexpr PrimitiveRow ROWS_7[] = {
     conjunction(155, &make_error_fallback),            // ::
     verb(156, N1, N2, I, I, I),                        // ,. ravel_items, append_itemwise
     verb(157, N1, N2, I, I, I, 172),                   // ,: make_item, join_as_items
-    conjunction(158, N2),                              // ;. make_cut
+    conjunction(158, &make_cut),                       // ;.
     verb(159, &words, nullptr, 1, 0, 0),               // ;:
-    verb(160, N1, N2, 1, 1, 1, 161),                   // #. decode_binary, decode
-    verb(161, N1, N2, I, 1, 0, 160),                   // #: encode_binary, encode
+    verb(160, &decode_binary_monad, &decode_dyad, 1, 1, 1, 161),   // #.
+    verb(161, &encode_binary_monad, &encode_dyad, I, 1, 0, 160),   // #:
     conjunction(162, &make_select_verb),               // @.
     conjunction(163, &make_atop_infinite),             // @:
     adverb(164, N1),                                   // /. make_oblique
@@ -240,10 +242,10 @@ constexpr PrimitiveRow ROWS_51A[] = {
     conjunction(155, &make_error_fallback),            // ::
     verb(156, N1, N2, I, I, I),                        // ,. ravel_items, append_itemwise
     verb(157, N1, N2, I, I, I, 172),                   // ,: make_item, join_as_items
-    conjunction(158, N2),                              // ;. make_cut
+    conjunction(158, &make_cut),                       // ;.
     verb(159, &words, nullptr, 1, 0, 0),               // ;:
-    verb(160, N1, N2, 1, 1, 1, 161),                   // #. decode_binary, decode
-    verb(161, N1, N2, I, 1, 0, 160),                   // #: encode_binary, encode
+    verb(160, &decode_binary_monad, &decode_dyad, 1, 1, 1, 161),   // #.
+    verb(161, &encode_binary_monad, &encode_dyad, I, 1, 0, 160),   // #:
     conjunction(162, &make_select_verb),               // @.
     conjunction(163, &make_atop_infinite),             // @:
     adverb(164, N1),                                   // /. make_oblique
