@@ -12,9 +12,14 @@
 #include "core/functions.h"
 #include "core/lineio.h"
 #include "core/make.h"
+#include "core/names.h"
 #include "core/primitives.h"
+#include "session/settings.h"
+#include "system/files.h"
+#include "system/host.h"
 #include "system/params.h"
 #include "system/reps.h"
+#include "system/scripts.h"
 #include "system/space.h"
 
 namespace {
@@ -30,21 +35,21 @@ uint8_t self_id(const Array* self) { return body_of(self)->id; }
 // Order: by key.
 //  key           kind      monad                  dyad         mr   lr   rr   level 7 only
 constexpr SystemKeyRow SYSTEM_KEYS[] = {
-    {key(0, 0),    T_VERB,   nonce_monad,           nullptr,     1,   0,   0,   false},
-    {key(0, 1),    T_VERB,   nonce_monad,           nullptr,     1,   0,   0,   false},
-    {key(0, 2),    T_VERB,   nonce_monad,           nonce_dyad,  0,   0,   0,   false},
-    {key(0, 3),    T_VERB,   nonce_monad,           nonce_dyad,  0,   0,   0,   false},
-    {key(0, 4),    T_VERB,   nonce_monad,           nonce_dyad,  1,   0,   1,   true},
-    {key(0, 5),    T_VERB,   nonce_monad,           nonce_dyad,  1,   0,   1,   true},
+    {key(0, 0),    T_VERB,   host_command_output,   nullptr,     1,   0,   0,   false},
+    {key(0, 1),    T_VERB,   host_command,          nullptr,     1,   0,   0,   false},
+    {key(0, 2),    T_VERB,   run_script,            run_script_logged, 0, 0, 0, false},
+    {key(0, 3),    T_VERB,   run_script_silent,     run_script_silent_logged, 0, 0, 0, false},
+    {key(0, 4),    T_VERB,   run_text,              run_text_logged, 1, 0, 1, true},
+    {key(0, 5),    T_VERB,   run_text_silent,       run_text_silent_logged, 1, 0, 1, true},
     {key(0, 55),   T_VERB,   exit_verb,             nullptr,     INF, 0,   0,   false},
-    {key(1, 0),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
-    {key(1, 1),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
-    {key(1, 2),    T_VERB,   nullptr,               nonce_dyad,  0,   INF, 0,   false},
-    {key(1, 3),    T_VERB,   nullptr,               nonce_dyad,  0,   INF, 0,   false},
-    {key(1, 4),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
-    {key(1, 11),   T_VERB,   nonce_monad,           nullptr,     1,   0,   0,   false},
-    {key(1, 12),   T_VERB,   nullptr,               nonce_dyad,  0,   INF, 1,   false},
-    {key(1, 55),   T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
+    {key(1, 0),    T_VERB,   list_directory,        nullptr,     INF, 0,   0,   false},
+    {key(1, 1),    T_VERB,   read_file,             nullptr,     0,   0,   0,   false},
+    {key(1, 2),    T_VERB,   nullptr,               write_file,  0,   INF, 0,   false},
+    {key(1, 3),    T_VERB,   nullptr,               append_file, 0,   INF, 0,   false},
+    {key(1, 4),    T_VERB,   file_size,             nullptr,     0,   0,   0,   false},
+    {key(1, 11),   T_VERB,   indexed_read,          nullptr,     1,   0,   0,   false},
+    {key(1, 12),   T_VERB,   nullptr,               indexed_write, 0, INF, 1,   false},
+    {key(1, 55),   T_VERB,   erase_file,            nullptr,     0,   0,   0,   false},
     {key(2, 0),    T_VERB,   nullptr,               nonce_dyad,  0,   0,   0,   false},
     {key(2, 1),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
     {key(2, 2),    T_VERB,   nonce_monad,           nonce_dyad,  0,   0,   0,   false},
@@ -55,10 +60,10 @@ constexpr SystemKeyRow SYSTEM_KEYS[] = {
     {key(3, 0),    T_VERB,   type_code_of,          nullptr,     INF, 0,   0,   false},
     {key(3, 1),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
     {key(3, 2),    T_VERB,   nonce_monad,           nullptr,     1,   0,   0,   false},
-    {key(4, 0),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
-    {key(4, 1),    T_VERB,   nonce_monad,           nonce_dyad,  INF, INF, INF, false},
-    {key(4, 55),   T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
-    {key(4, 56),   T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   true},
+    {key(4, 0),    T_VERB,   name_class,            nullptr,     0,   0,   0,   false},
+    {key(4, 1),    T_VERB,   name_list_all,         name_list_initials, INF, INF, INF, false},
+    {key(4, 55),   T_VERB,   erase_unprotected,     nullptr,     0,   0,   0,   false},
+    {key(4, 56),   T_VERB,   erase_protected,       nullptr,     0,   0,   0,   true},
     {key(5, 0),    T_ADVERB, entity_from_rep,       nullptr,     0,   0,   0,   false},
     {key(5, 1),    T_VERB,   named_atomic_rep,      nullptr,     0,   0,   0,   false},
     {key(5, 2),    T_VERB,   named_boxed_rep,       nullptr,     0,   0,   0,   false},
@@ -72,11 +77,11 @@ constexpr SystemKeyRow SYSTEM_KEYS[] = {
     {key(7, 0),    T_VERB,   space_in_use,          nullptr,     INF, 0,   0,   false},
     {key(7, 1),    T_VERB,   space_allocated_total, nullptr,     INF, 0,   0,   false},
     {key(7, 2),    T_VERB,   space_of_sentence,     nullptr,     1,   0,   0,   false},
-    {key(8, 0),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
-    {key(8, 1),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
-    {key(8, 4),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
-    {key(8, 5),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
-    {key(8, 7),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
+    {key(8, 0),    T_VERB,   get_session_option,    nullptr,     INF, 0,   0,   false},
+    {key(8, 1),    T_VERB,   set_session_option,    nullptr,     INF, 0,   0,   false},
+    {key(8, 4),    T_VERB,   get_screen_colours,    nullptr,     INF, 0,   0,   false},
+    {key(8, 5),    T_VERB,   set_screen_colours,    nullptr,     INF, 0,   0,   false},
+    {key(8, 7),    T_VERB,   reset_session_screen,  nullptr,     INF, 0,   0,   false},
     {key(8, 9),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
     {key(8, 16),   T_VERB,   nullptr,               nullptr,     INF, 0,   0,   true},
     {key(8, 17),   T_VERB,   nullptr,               nullptr,     INF, 0,   0,   true},
