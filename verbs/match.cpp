@@ -11,6 +11,7 @@
 #include "verbs/match.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "core/arrays.h"
 #include "core/cells.h"
@@ -20,6 +21,7 @@
 #include "core/startup.h"
 #include "core/tempstack.h"
 #include "verbs/box.h"
+#include "verbs/complex.h"
 #include "verbs/indexof.h"
 #include "verbs/misc.h"
 

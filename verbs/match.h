@@ -1,31 +1,7 @@
 // Match, membership, self-classify, the nub sieve and string search.
 #pragma once
 
-#include <cmath>
-
-#include "core/convert.h"
 #include "core/forward.h"
-#include "verbs/complex.h"
-
-// Equal within comparison_tolerance of the larger magnitude; the four parts are scaled together by
-// powers of two first, which changes the outcome only where a magnitude would overflow.
-[[nodiscard]] inline bool complex_tolerant_equal(Complex x, Complex y) {
-    if (x.re == y.re && x.im == y.im) return true;
-    const double ct = comparison_tolerance;
-    if (is_zero(x) || is_zero(y) || ct == 0) return false;
-    if ((x.re < 0) != (y.re < 0) && (x.im < 0) != (y.im < 0)) return false;
-    double p[4] = {x.re, x.im, y.re, y.im};
-    auto any_part = [&p](auto test) {
-        return test(std::fabs(p[0])) || test(std::fabs(p[1])) || test(std::fabs(p[2])) ||
-               test(std::fabs(p[3]));
-    };
-    if (any_part([](double v) { return v > 3; }))
-        for (double& v : p) v *= 0.5;
-    if (any_part([](double v) { return v < 4; }))
-        for (double& v : p) v *= 2;
-    const double mx = complex_abs(p[0], p[1]), my = complex_abs(p[2], p[3]);
-    return complex_abs(p[0] - p[2], p[1] - p[3]) <= ct * (mx > my ? mx : my);
-}
 
 // x -: y: boolean_one or boolean_zero (permanent, never new), or null. Numbers compare tolerantly
 // under comparison_tolerance, boxes by their contents.
