@@ -11,6 +11,7 @@
 #include "core/cells.h"
 #include "core/edition.h"
 #include "core/errors.h"
+#include "core/explicit.h"
 #include "core/functions.h"
 #include "core/make.h"
 #include "core/parser.h"
@@ -84,7 +85,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb('-', N1, N2, I, 0, 0, '-'),                   // negate, minus
     conjunction('.', N2),                              // make_dot
     adverb('/', N1),                                   // make_insert
-    conjunction(':', N2),                              // explicit_conjunction_builder
+    conjunction(':', &explicit_conjunction_builder),
     verb(';', N1, N2, I, I, I),                        // run_together, link
     verb('<', &box_monad, N2, I, 0, 0, '>'),           // box, less_than
     verb('=', N1, N2, I, 0, 0),                        // classify_items, equal
@@ -197,7 +198,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb('-', N1, N2, I, 0, 0, '-'),                   // negate, minus
     conjunction('.', N2),                              // make_dot
     adverb('/', N1),                                   // make_insert
-    conjunction(':', N2),                              // explicit_conjunction_builder
+    conjunction(':', &explicit_conjunction_builder),
     verb(';', N1, N2, I, I, I),                        // run_together, link
     verb('<', &box_monad, N2, I, 0, 0, '>'),           // box, less_than
     verb('=', N1, N2, I, 0, 0),                        // classify_items, equal
