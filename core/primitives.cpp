@@ -20,6 +20,10 @@
 #include "edition16/level51.h"
 #include "system/conjunction.h"
 #include "verbs/box.h"
+#include "verbs/from.h"
+#include "verbs/reverse.h"
+#include "verbs/shape.h"
+#include "verbs/take.h"
 
 Array* nonce_monad(Array*, Array*) { return fail_with(ERR_NONCE); }
 Array* nonce_dyad(Array*, Array*, Array*) { return fail_with(ERR_NONCE); }
@@ -67,15 +71,15 @@ constexpr PrimitiveRow ROWS_7[] = {
     {},
     verb('!', N1, N2, I, 0, 0),                        // factorial, binomial
     conjunction('"', &rank_conjunction),
-    verb('#', N1, N2, I, 1, I),                        // tally, copy_items
-    verb('$', N1, N2, I, 1, I),                        // shape_of, reshape_items
+    verb('#', &tally_monad, &copy_dyad, I, 1, I),      // tally, copy_items
+    verb('$', &shape_monad, &reshape_dyad, I, 1, I),   // shape_of, reshape_items
     verb('%', N1, N2, I, 0, 0, '%'),                   // reciprocal, divide
     conjunction('&', N2),                              // make_bond_or_compose
     token('(', T_LPAR),
     token(')', T_RPAR),
     verb('*', N1, N2, I, 0, 0),                        // signum, times
     verb('+', N1, N2, I, 0, 0, '+'),                   // conjugate, plus
-    verb(',', N1, N2, I, I, I),                        // ravel, append
+    verb(',', &ravel_monad, &append_dyad, I, I, I),    // ravel, append
     verb('-', N1, N2, I, 0, 0, '-'),                   // negate, minus
     conjunction('.', N2),                              // make_dot
     adverb('/', N1),                                   // make_insert
@@ -91,7 +95,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(']', N1, N2, I, I, I, ']'),                   // identity_right, right_argument
     verb('^', N1, N2, I, 0, 0, 144),                   // exponential, power
     conjunction('`', N2),                              // join_atomic_reps
-    verb('{', N1, N2, 1, 0, I),                        // cartesian_product, from
+    verb('{', &catalogue_monad, &from_dyad, 1, 0, I),  // cartesian_product, from
     verb('|', N1, N2, I, 0, 0),                        // magnitude, residue
     adverb('}', N1),                                   // make_amend
     adverb('~', &make_commute),
@@ -116,14 +120,14 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(147, &self_reference_monad, &self_reference_dyad, I, I, I),   // $:
     verb(148, N1, nullptr, I, 0, 0),                   // ~. unique
     verb(149, N1, N2, I, 0, 0),                        // ~: unique_mask, not_equal
-    verb(150, N1, N2, I, 0, I, 150),                   // |. reverse, rotate
-    verb(151, N1, N2, I, 1, I, 151),                   // |: transpose, transpose_axes
+    verb(150, &reverse_monad, &rotate_dyad, I, 0, I, 150),          // |. reverse, rotate
+    verb(151, &transpose_monad, &transpose_dyad, I, 1, I, 151),     // |: transpose, transpose_axes
     conjunction(152, N2),                              // .. make_even_part
     conjunction(153, N2),                              // .: make_odd_part
     conjunction(154, N2),                              // :. make_with_inverse
     conjunction(155, N2),                              // :: make_error_fallback
-    verb(156, N1, N2, I, I, I),                        // ,. ravel_items, append_itemwise
-    verb(157, N1, N2, I, I, I, 172),                   // ,: make_item, join_as_items
+    verb(156, &ravel_items_monad, &append_items_dyad, I, I, I),     // ,. ravel_items, append_itemwise
+    verb(157, &itemize_monad, &laminate_dyad, I, I, I, 172),        // ,: make_item, join_as_items
     conjunction(158, N2),                              // ;. make_cut
     verb(159, &words, nullptr, 1, 0, 0),               // ;:
     verb(160, N1, N2, 1, 1, 1, 161),                   // #. decode_binary, decode
@@ -137,10 +141,10 @@ constexpr PrimitiveRow ROWS_7[] = {
     conjunction(168, N2),                              // [. left_operand_conj
     verb(ID_CAP, nullptr, nullptr, I, I, I),           // [:
     conjunction(170, N2),                              // ]. right_operand_conj
-    verb(172, N1, N2, I, 1, I, 157),                   // {. head_item, take
-    verb(173, N1, nullptr, I, 0, 0),                   // {: tail_item
-    verb(174, N1, N2, I, 1, I),                        // }. drop_first, drop
-    verb(175, N1, nullptr, I, 0, 0),                   // }: drop_last
+    verb(172, &head_monad, &take_dyad, I, 1, I, 157),  // {. head_item, take
+    verb(173, &tail_monad, nullptr, I, 0, 0),          // {: tail_item
+    verb(174, &behead_monad, &drop_dyad, I, 1, I),     // }. drop_first, drop
+    verb(175, &curtail_monad, nullptr, I, 0, 0),       // }: drop_last
     conjunction(177, N2),                              // `: make_from_verb_list
     verb(178, N1, N2, 1, 1, 1, 179),                   // ". execute, execute_with_fallback
     verb(179, &format_monad, N2, I, 1, 1, 178),        // ": format_noun, format_with_spec
@@ -180,15 +184,15 @@ constexpr PrimitiveRow ROWS_51A[] = {
     {},
     verb('!', N1, N2, I, 0, 0),                        // factorial, binomial
     conjunction('"', &rank_conjunction),
-    verb('#', N1, N2, I, 1, I),                        // tally, copy_items
-    verb('$', N1, N2, I, 1, I),                        // shape_of, reshape_items
+    verb('#', &tally_monad, &copy_dyad, I, 1, I),      // tally, copy_items
+    verb('$', &shape_monad, &reshape_dyad, I, 1, I),   // shape_of, reshape_items
     verb('%', N1, N2, I, 0, 0, '%'),                   // reciprocal, divide
     conjunction('&', N2),                              // make_bond_or_compose
     token('(', T_LPAR),
     token(')', T_RPAR),
     verb('*', N1, N2, I, 0, 0),                        // signum, times
     verb('+', N1, N2, I, 0, 0, '+'),                   // conjugate, plus
-    verb(',', N1, N2, I, I, I),                        // ravel, append
+    verb(',', &ravel_monad, &append_dyad, I, I, I),    // ravel, append
     verb('-', N1, N2, I, 0, 0, '-'),                   // negate, minus
     conjunction('.', N2),                              // make_dot
     adverb('/', N1),                                   // make_insert
@@ -204,7 +208,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb(']', N1, N2, I, I, I, ']'),                   // identity_right, right_argument
     verb('^', N1, N2, I, 0, 0, 144),                   // exponential, power
     conjunction('`', N2),                              // join_atomic_reps
-    verb('{', N1, N2, 1, 0, I),                        // cartesian_product, from
+    verb('{', &catalogue_monad, &from_dyad, 1, 0, I),  // cartesian_product, from
     verb('|', N1, N2, I, 0, 0),                        // magnitude, residue
     adverb('}', N1),                                   // make_amend
     adverb('~', &make_commute),
@@ -229,14 +233,14 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb(147, &self_reference_monad, &self_reference_dyad, I, I, I),   // $:
     verb(148, N1, nullptr, I, 0, 0),                   // ~. unique
     verb(149, N1, N2, I, 0, 0),                        // ~: unique_mask, not_equal
-    verb(150, N1, N2, I, 0, I, 150),                   // |. reverse, rotate
-    verb(151, N1, N2, I, 1, I, 151),                   // |: transpose, transpose_axes
+    verb(150, &reverse_monad, &rotate_dyad, I, 0, I, 150),          // |. reverse, rotate
+    verb(151, &transpose_monad, &transpose_dyad, I, 1, I, 151),     // |: transpose, transpose_axes
     conjunction(152, N2),                              // .. make_even_part
     conjunction(153, N2),                              // .: make_odd_part
     conjunction(154, N2),                              // :. make_with_inverse
     conjunction(155, N2),                              // :: make_error_fallback
-    verb(156, N1, N2, I, I, I),                        // ,. ravel_items, append_itemwise
-    verb(157, N1, N2, I, I, I, 172),                   // ,: make_item, join_as_items
+    verb(156, &ravel_items_monad, &append_items_dyad, I, I, I),     // ,. ravel_items, append_itemwise
+    verb(157, &itemize_monad, &laminate_dyad, I, I, I, 172),        // ,: make_item, join_as_items
     conjunction(158, N2),                              // ;. make_cut
     verb(159, &words, nullptr, 1, 0, 0),               // ;:
     verb(160, N1, N2, 1, 1, 1, 161),                   // #. decode_binary, decode
@@ -251,10 +255,10 @@ constexpr PrimitiveRow ROWS_51A[] = {
     adverb(ID_CAP, &identity_adverb),                  // [:
     conjunction(170, N2),                              // ]. right_operand_conj
     adverb(171, &identity_adverb),                     // ]:
-    verb(172, N1, N2, I, 1, I, 157),                   // {. head_item, take
-    verb(173, N1, nullptr, I, 0, 0),                   // {: tail_item
-    verb(174, N1, N2, I, 1, I),                        // }. drop_first, drop
-    verb(175, N1, nullptr, I, 0, 0),                   // }: drop_last
+    verb(172, &head_monad, &take_dyad, I, 1, I, 157),  // {. head_item, take
+    verb(173, &tail_monad, nullptr, I, 0, 0),          // {: tail_item
+    verb(174, &behead_monad, &drop_dyad, I, 1, I),     // }. drop_first, drop
+    verb(175, &curtail_monad, nullptr, I, 0, 0),       // }: drop_last
     conjunction(177, N2),                              // `: make_from_verb_list
     verb(178, N1, N2, 1, 1, 1, 179),                   // ". execute, execute_with_fallback
     verb(179, &format_monad, N2, I, 1, 1, 178),        // ": format_noun, format_with_spec
