@@ -5,8 +5,8 @@
 // index lists into cell offsets with an odometer over the leading selectors, the last one running
 // innermost, so no combination is ever boxed. Indices are checked before anything is copied.
 //
-// Special cases: from of a scalar y by an empty selector list gives a copy of y, never y itself,
-// since the cell engine may hand y in a buffer it reuses.
+// Special cases: an empty selector list selects the whole of y, as a copy even for a scalar y,
+// never y itself, since the cell engine may hand y in a buffer it reuses.
 #include "verbs/from.h"
 
 #include <cstring>
@@ -160,7 +160,7 @@ Array* from_boxed(Array* x, Array* y) {
     const int32_t d = c->rank == 0 ? 1 : axes(c)[0];
     if (d > y->rank) return fail_with(ERR_LENGTH);
     if (c->rank > 1) return fail_with(ERR_RANK);
-    if (y->rank == 0) return mark.keep(copy_array(y));
+    if (y->rank == 0 || d == 0) return mark.keep(copy_array(y));
     if (c->type == T_FILLBOX && !(c = fill_pair_members(1, c))) return nullptr;
     Selection sel[MAX_RANK];
     int32_t single[MAX_RANK];
@@ -191,7 +191,7 @@ Array* from_boxed(Array* x, Array* y) {
     int32_t shape[2 * MAX_RANK];
     int32_t at = 0;
     for (int32_t j = 0; j < d; ++j) {
-        std::memcpy(shape + at, sel[j].shape, 4 * size_t(sel[j].rank));
+        if (sel[j].rank) std::memcpy(shape + at, sel[j].shape, 4 * size_t(sel[j].rank));
         at += sel[j].rank;
     }
     std::memcpy(shape + at, axes(y) + d, 4 * size_t(tail));
