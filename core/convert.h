@@ -57,6 +57,8 @@ extern double indeterminate_double;
     double ax = std::fabs(x), ay = std::fabs(y);
     return std::fabs(x - y) <= default_tolerance * (ax > ay ? ax : ay);
 }
+// An exactly zero b is negligible against any a, an infinite one included (where the product
+// of the tolerance and |a| would be NaN at tolerance 0).
 [[nodiscard]] inline bool is_negligible_default(double a, double b) {
-    return std::fabs(b) <= default_tolerance * std::fabs(a);
+    return b == 0 || std::fabs(b) <= default_tolerance * std::fabs(a);
 }

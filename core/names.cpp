@@ -9,9 +9,11 @@
 // as its value.
 #include "core/names.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/arrays.h"
+#include "core/cells.h"
 #include "core/edition.h"
 #include "core/errors.h"
 #include "core/make.h"
@@ -276,3 +278,218 @@ int32_t name_class_of(const Array* v) {
     default: return 0;
     }
 }
+
+// The name verbs.
+//
+// 4!:1 sorts its boxes by their texts padded with blanks, as open and grade would order them:
+// bytes unsigned, equal texts in the order they were listed.
+
+uint8_t erase_protected_only = 0;
+uint8_t listed_initials[256];
+
+namespace {
+
+constexpr int32_t CLASS_NAMESPACES = 6;
+
+// A name in a table as the text 4!:1 lists: a one-byte name by its spelling.
+Array* listed_text(const Array* name) {
+    const uint8_t first = atoms<uint8_t>(name)[0];
+    if (first >= 128) return spell_id(first);
+    return make_literal_list(name->atom_count, atoms<char>(name));
+}
+
+bool is_listed(const SymbolSlot& slot, uint32_t types) {
+    if (!slot.name || is_freed(slot) || !slot.value) return false;
+    const Array* v = deref(slot.value);
+    return (v->type & types) && listed_initials[atoms<uint8_t>(deref(slot.name))[0]];
+}
+
+// Boxed lists joined, the first one's items first.
+Array* join_boxes(Array* a, Array* b) {
+    if (!a || !b) return nullptr;
+    Array* z = alloc_array(T_BOXED, int64_t(a->atom_count) + b->atom_count, 1, nullptr);
+    if (!z) return nullptr;
+    std::memcpy(atoms<Ref>(z), atoms<Ref>(a), 4 * size_t(a->atom_count));
+    std::memcpy(atoms<Ref>(z) + a->atom_count, atoms<Ref>(b), 4 * size_t(b->atom_count));
+    return z;
+}
+
+// Blank-padded comparison of two texts; ties by position, so the order is total and stable.
+bool text_before(const Array* a, int32_t i, const Array* b, int32_t j) {
+    const uint8_t* s = atoms<uint8_t>(a);
+    const uint8_t* t = atoms<uint8_t>(b);
+    const int32_t n = a->atom_count > b->atom_count ? a->atom_count : b->atom_count;
+    for (int32_t k = 0; k < n; ++k) {
+        const uint8_t c = k < a->atom_count ? s[k] : ' ';
+        const uint8_t d = k < b->atom_count ? t[k] : ' ';
+        if (c != d) return c < d;
+    }
+    return i < j;
+}
+
+bool same_text(const Array* a, const Array* b) {
+    return a->atom_count == b->atom_count &&
+           std::memcmp(atoms<char>(a), atoms<char>(b), size_t(a->atom_count)) == 0;
+}
+
+// The boxes sorted by their texts; with `once`, each run of equal texts kept once (its last box).
+Array* sorted_names(Array* names, bool once) {
+    const int32_t n = names->atom_count;
+    Array* order = make_progression(n, 0, 1);
+    if (!order) return nullptr;
+    int32_t* o = atoms<int32_t>(order);
+    std::sort(o, o + n, [&](int32_t i, int32_t j) {
+        return text_before(box_item(names, i), i, box_item(names, j), j);
+    });
+    Array* z = alloc_array(T_BOXED, n, 1, nullptr);
+    if (!z) return nullptr;
+    int32_t k = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        Array* item = box_item(names, o[i]);
+        if (once && i + 1 < n && same_text(item, box_item(names, o[i + 1]))) continue;
+        set_box_item(z, k++, item);
+    }
+    if (k == n) return z;
+    Array* w = alloc_array(T_BOXED, k, 1, nullptr);
+    if (w) std::memcpy(atoms<Ref>(w), atoms<Ref>(z), 4 * size_t(k));
+    return w;
+}
+
+int32_t class_of_box(Array* y) {
+    if (y->type != T_BOXED) return -1;
+    Array* c = box_item(y, 0);
+    if (!c || is_empty(c) || !(c->type & T_TEXT) || c->rank > 1) return -1;
+    const TempMark mark;
+    Array* t = normalise_name(c);
+    int32_t k = -1;
+    if (t && is_valid_name(t->atom_count, atoms<uint8_t>(t))) k = name_class_of(resolve_name(t));
+    free_temps_to(mark.at);
+    return k;
+}
+
+Array* erase_with(Array* y, uint8_t protected_only) {
+    erase_protected_only = protected_only;
+    const TempMark mark;
+    return mark.keep(erase_names(y));
+}
+
+}  // namespace
+
+Array* name_class(Array* y, Array* self) {
+    if (!y) return nullptr;
+    if (y->rank > 0) return apply_monad_cells(y, self, 0, &name_class);
+    return make_integer_scalar(class_of_box(y));
+}
+
+Array* list_names_in(uint32_t types, Array* table) {
+    const SymbolSlot* s = slots_of(table);
+    int32_t count = 0;
+    for (int32_t i = 0; i < table->atom_count; ++i) count += is_listed(s[i], types);
+    Array* z = alloc_array(T_BOXED, count, 1, nullptr);
+    if (!z) return nullptr;
+    int32_t k = 0;
+    for (int32_t i = 0; i < table->atom_count && !error_number; ++i) {
+        if (!is_listed(s[i], types)) continue;
+        Array* t = listed_text(deref(s[i].name));
+        if (!t) return nullptr;
+        set_box_item(z, k++, t);
+    }
+    return error_number ? nullptr : z;
+}
+
+bool namespace_has_entries(Array* table) {
+    const SymbolSlot* s = slots_of(table);
+    for (int32_t i = 0; i < table->atom_count; ++i)
+        if (s[i].name && !is_freed(s[i]) && s[i].value && s[i].value != ref_of(the_mark)) return true;
+    return false;
+}
+
+Array* list_namespaces() {
+    const SymbolSlot* s = slots_of(namespace_directory);
+    int32_t count = 0;
+    for (int32_t i = 0; i < namespace_directory->atom_count; ++i)
+        count += s[i].name && !is_freed(s[i]) && namespace_has_entries(deref(s[i].value));
+    Array* z = alloc_array(T_BOXED, count, 1, nullptr);
+    if (!z) return nullptr;
+    int32_t k = 0;
+    for (int32_t i = 0; i < namespace_directory->atom_count; ++i) {
+        if (!s[i].name || is_freed(s[i]) || !namespace_has_entries(deref(s[i].value))) continue;
+        Array* t = listed_text(deref(s[i].name));
+        if (!t) return nullptr;
+        set_box_item(z, k++, t);
+    }
+    return z;
+}
+
+Array* name_list(Array* y) {
+    const TempMark mark;
+    Array* classes = to_integer(y);
+    if (!classes) return nullptr;
+    const int32_t highest = is_level_51a() ? 5 : CLASS_NAMESPACES;
+    uint32_t types = 0;
+    bool spaces = false;
+    for (int32_t i = 0; i < classes->atom_count; ++i) {
+        const int32_t k = atoms<int32_t>(classes)[i];
+        if (k < 1 || k > highest) return fail_with(ERR_DOMAIN);
+        if (k == 2) types |= T_NOUN;
+        if (k == 3) types |= T_VERB;
+        if (k == 4) types |= T_ADVERB;
+        if (k == 5) types |= T_CONJUNCTION;
+        if (k == CLASS_NAMESPACES) spaces = true;
+    }
+    Array* z = list_names_in(types, global_table);
+    if (local_table) z = join_boxes(list_names_in(types, local_table), z);
+    if (spaces) z = join_boxes(list_namespaces(), z);
+    if (!z) return nullptr;
+    return mark.keep(sorted_names(z, local_table || spaces));
+}
+
+Array* name_list_all(Array* y, Array*) {
+    std::memset(listed_initials, 1, sizeof listed_initials);
+    return name_list(y);
+}
+
+Array* name_list_initials(Array* x, Array* y, Array*) {
+    if (!x || !y) return nullptr;
+    if (x->type != T_LITERAL) return fail_with(ERR_DOMAIN);
+    std::memset(listed_initials, 0, sizeof listed_initials);
+    for (int32_t i = 0; i < x->atom_count; ++i) listed_initials[atoms<uint8_t>(x)[i]] = 1;
+    return name_list(y);
+}
+
+int32_t erase_one_name(Array* contents) {
+    Array* t = normalise_name(contents);
+    if (!t) return -1;
+    const NameText name = name_text(t);
+    if (!is_valid_name(name.n, name.s)) return 0;
+    const bool keep = (name.s[name.n - 1] == ':') != (erase_protected_only != 0);
+    NameText base, space;
+    bool defined;
+    if (split_qualified_text(name, &base, &space)) {
+        Array* table = find_namespace(space);
+        defined = table && erase_in(base, table, keep);
+    } else {
+        defined = local_table && erase_in(name, local_table, keep);
+        if (!defined) defined = erase_in(name, global_table, keep);
+    }
+    return defined && keep ? 0 : 1;
+}
+
+Array* erase_names(Array* y) {
+    if (!y) return nullptr;
+    if (y->type != T_BOXED) return fail_with(ERR_DOMAIN);
+    Array* z = alloc_array(T_BOOLEAN, y->atom_count, y->rank, axes(y));
+    if (!z) return nullptr;
+    for (int32_t i = 0; i < y->atom_count; ++i) {
+        const TempMark mark;
+        const int32_t r = erase_one_name(box_item(y, i));
+        if (r < 0 || error_number) return nullptr;
+        atoms<uint8_t>(z)[i] = uint8_t(r);
+        free_temps_to(mark.at);
+    }
+    return z;
+}
+
+Array* erase_unprotected(Array* y, Array*) { return erase_with(y, 0); }
+
+Array* erase_protected(Array* y, Array*) { return erase_with(y, 1); }

@@ -63,3 +63,28 @@ bool split_qualified_name(const Array* name, Array** base, Array** namespace_nam
 [[nodiscard]] Array* name_from_text(Array* y);
 // 0 none, 2 noun, 3 verb, 4 adverb, 5 conjunction.
 [[nodiscard]] int32_t name_class_of(const Array* v);
+
+// The name verbs that the system conjunction hands out as 4!:0, 4!:1, 4!:55 and 4!:56.
+extern uint8_t erase_protected_only;    // 0 for 4!:55, 1 for 4!:56
+extern uint8_t listed_initials[256];    // the first characters that 4!:1 lists
+
+// 4!:0: for each box of y, -1 for a text that is no name, else the class of the name's value.
+[[nodiscard]] Array* name_class(Array* y, Array* self);
+// 4!:1: the names of the classes y (1 to 6, 6 the namespaces), sorted; the dyad lists only names
+// whose first character is in the literal x.
+[[nodiscard]] Array* name_list_all(Array* y, Array* self);
+[[nodiscard]] Array* name_list_initials(Array* x, Array* y, Array* self);
+// 4!:55 erases the names of the boxes of y that do not end in ":", 4!:56 those that do; 1 for
+// each name erased or not defined, 0 for one kept or ill-formed.
+[[nodiscard]] Array* erase_unprotected(Array* y, Array* self);
+[[nodiscard]] Array* erase_protected(Array* y, Array* self);
+
+[[nodiscard]] Array* name_list(Array* y);
+// The boxed names of one table whose values have a type among `types`, by listed_initials.
+[[nodiscard]] Array* list_names_in(uint32_t types, Array* table);
+// The names of the namespaces that hold at least one name.
+[[nodiscard]] Array* list_namespaces();
+[[nodiscard]] bool namespace_has_entries(Array* table);
+[[nodiscard]] Array* erase_names(Array* y);
+// 1 erased or not defined, 0 defined and kept or not a name; -1 on error.
+[[nodiscard]] int32_t erase_one_name(Array* contents);

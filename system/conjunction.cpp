@@ -12,7 +12,9 @@
 #include "core/functions.h"
 #include "core/lineio.h"
 #include "core/make.h"
+#include "core/names.h"
 #include "core/primitives.h"
+#include "session/settings.h"
 #include "system/params.h"
 #include "system/reps.h"
 #include "system/space.h"
@@ -55,10 +57,10 @@ constexpr SystemKeyRow SYSTEM_KEYS[] = {
     {key(3, 0),    T_VERB,   type_code_of,          nullptr,     INF, 0,   0,   false},
     {key(3, 1),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
     {key(3, 2),    T_VERB,   nonce_monad,           nullptr,     1,   0,   0,   false},
-    {key(4, 0),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
-    {key(4, 1),    T_VERB,   nonce_monad,           nonce_dyad,  INF, INF, INF, false},
-    {key(4, 55),   T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
-    {key(4, 56),   T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   true},
+    {key(4, 0),    T_VERB,   name_class,            nullptr,     0,   0,   0,   false},
+    {key(4, 1),    T_VERB,   name_list_all,         name_list_initials, INF, INF, INF, false},
+    {key(4, 55),   T_VERB,   erase_unprotected,     nullptr,     0,   0,   0,   false},
+    {key(4, 56),   T_VERB,   erase_protected,       nullptr,     0,   0,   0,   true},
     {key(5, 0),    T_ADVERB, entity_from_rep,       nullptr,     0,   0,   0,   false},
     {key(5, 1),    T_VERB,   named_atomic_rep,      nullptr,     0,   0,   0,   false},
     {key(5, 2),    T_VERB,   named_boxed_rep,       nullptr,     0,   0,   0,   false},
@@ -72,11 +74,11 @@ constexpr SystemKeyRow SYSTEM_KEYS[] = {
     {key(7, 0),    T_VERB,   space_in_use,          nullptr,     INF, 0,   0,   false},
     {key(7, 1),    T_VERB,   space_allocated_total, nullptr,     INF, 0,   0,   false},
     {key(7, 2),    T_VERB,   space_of_sentence,     nullptr,     1,   0,   0,   false},
-    {key(8, 0),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
-    {key(8, 1),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
-    {key(8, 4),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
-    {key(8, 5),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
-    {key(8, 7),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
+    {key(8, 0),    T_VERB,   get_session_option,    nullptr,     INF, 0,   0,   false},
+    {key(8, 1),    T_VERB,   set_session_option,    nullptr,     INF, 0,   0,   false},
+    {key(8, 4),    T_VERB,   get_screen_colours,    nullptr,     INF, 0,   0,   false},
+    {key(8, 5),    T_VERB,   set_screen_colours,    nullptr,     INF, 0,   0,   false},
+    {key(8, 7),    T_VERB,   reset_session_screen,  nullptr,     INF, 0,   0,   false},
     {key(8, 9),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
     {key(8, 16),   T_VERB,   nullptr,               nullptr,     INF, 0,   0,   true},
     {key(8, 17),   T_VERB,   nullptr,               nullptr,     INF, 0,   0,   true},

@@ -380,7 +380,8 @@ def test_break(program, cwd):
 
 
 def test_colours(program, cwd):
-    if "domain error" not in pipe_run(program, ["8!:4 ''"], cwd):
+    if "domain error" not in pipe_run(program, ["8!:4 ''"], cwd) or \
+            pipe_run(program, ["$4 2$1"], cwd).strip() != "4 2":
         skipped.append("colours set by 8!:5 (the session verbs are not reachable yet)")
         return
     pane = Pane(program, cwd)

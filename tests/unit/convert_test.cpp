@@ -170,3 +170,17 @@ TEST(Make, UnifyAndChecks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Convert, AZeroImaginaryPartIsNegligibleBesideAnInfiniteRealPart) {
+    const TempMark mark;
+    Array* c = alloc_array(T_COMPLEX, 1, 0, nullptr);
+    atoms<double>(c)[0] = infinity_double;
+    atoms<double>(c)[1] = 0.0;
+    EXPECT_EQ(demote_exact(c)->type, T_FLOATING);
+    EXPECT_EQ(demote_numeric(c)->type, T_FLOATING);
+    free_temps_to(mark.at);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Names and symbol tables: assignment and its counts, locals, namespaces, erasing, full tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/startup.h"
@@ -173,6 +174,121 @@ TEST(Names, NamesFromText) {
     error_number = 0;
     error_display_enabled = 1;
     free_temps_to(mark.at);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> texts(const Array* boxes) {
+    std::vector<std::string> v;
+    for (int32_t i = 0; i < boxes->atom_count; ++i) {
+        const Array* t = box_item(boxes, i);
+        v.emplace_back(atoms<char>(t), size_t(t->atom_count));
+    }
+    return v;
+}
+
+Array* boxed_text(const char* s) { return make_scalar(T_BOXED, ref_of(make_literal_from_cstring(s))); }
+
+std::vector<int32_t> bits(const Array* a) {
+    return std::vector<int32_t>(atoms<uint8_t>(a), atoms<uint8_t>(a) + a->atom_count);
+}
+
+// A fresh base table for the duration of a test, so that its name lists are its own.
+struct OwnGlobals {
+    Array* saved = global_table;
+    TempMark mark;
+    OwnGlobals() { global_table = make_symbol_table(NAMESPACE_TABLE_SLOTS); }
+    ~OwnGlobals() {
+        release_table_contents(global_table);
+        global_table = saved;
+        free_temps_to(mark.at);
+    }
+};
+
+TEST(NameVerbs, EraseKeepsOrErasesByTheFinalColon) {
+    OwnGlobals own;
+    test::assign_in("kept:", boolean_one, global_table);
+    test::assign_in("plain", boolean_one, global_table);
+    Array* y = test::boxes({make_literal_from_cstring("kept:"), make_literal_from_cstring("plain"),
+                            make_literal_from_cstring("never"), make_literal_from_cstring("1abc")});
+    EXPECT_EQ(bits(erase_unprotected(y, nullptr)), (std::vector<int32_t>{0, 1, 1, 0}));
+    EXPECT_EQ(resolve_name_text(text_of("plain")), nullptr);
+    EXPECT_EQ(resolve_name_text(text_of("kept:")), boolean_one);
+    EXPECT_EQ(bits(erase_protected(y, nullptr)), (std::vector<int32_t>{1, 1, 1, 0}));
+    EXPECT_EQ(resolve_name_text(text_of("kept:")), nullptr);
+    error_display_enabled = 0;
+    EXPECT_EQ(erase_unprotected(make_literal_from_cstring("plain"), nullptr), nullptr);
+    EXPECT_EQ(error_number, ERR_DOMAIN);
+    error_number = 0;
+    EXPECT_EQ(erase_unprotected(test::boxes({test::integer_scalar(3)}), nullptr), nullptr);
+    EXPECT_EQ(error_number, ERR_DOMAIN);
+    error_number = 0;
+    error_display_enabled = 1;
+}
+
+TEST(NameVerbs, ErasingAQualifiedNameErasesIt) {
+    OwnGlobals own;
+    test::assign_in("e_space2_", boolean_one, global_table);
+    ASSERT_EQ(resolve_name_text(text_of("e_space2_")), boolean_one);
+    EXPECT_EQ(bits(erase_unprotected(boxed_text("e_space2_"), nullptr)), (std::vector<int32_t>{1}));
+    EXPECT_EQ(resolve_name_text(text_of("e_space2_")), nullptr);
+    EXPECT_EQ(bits(erase_unprotected(boxed_text("e_nowhere_"), nullptr)), (std::vector<int32_t>{1}));
+}
+
+TEST(NameVerbs, NameClasses) {
+    OwnGlobals own;
+    test::assign_in("noun", boolean_one, global_table);
+    test::assign_in("verb", test::verb(nullptr, nullptr, 0, 0, 0), global_table);
+    Array* y = test::boxes({make_literal_from_cstring("noun"), make_literal_from_cstring(" verb "),
+                            make_literal_from_cstring("undefined"), make_literal_from_cstring("1x"),
+                            test::integer_scalar(1), make_literal_from_cstring("x.")});
+    EXPECT_EQ(test::int_atoms(name_class(y, nullptr)), (std::vector<int32_t>{2, 3, 0, -1, -1, 0}));
+    EXPECT_EQ(atoms<int32_t>(name_class(make_literal_from_cstring("noun"), nullptr))[0], -1);
+    Array* saved = local_table;
+    local_table = make_symbol_table(LOCAL_TABLE_SLOTS);
+    test::assign_in("\xd1", boolean_zero, local_table);   // x. bound
+    EXPECT_EQ(atoms<int32_t>(name_class(boxed_text("x."), nullptr))[0], 2);
+    release_table_contents(local_table);
+    local_table = saved;
+}
+
+TEST(NameVerbs, NameListsAreSortedAndFiltered) {
+    OwnGlobals own;
+    for (const char* n : {"beta", "alpha", "gamma", "ab"}) test::assign_in(n, boolean_one, global_table);
+    test::assign_in("verb", test::verb(nullptr, nullptr, 0, 0, 0), global_table);
+    EXPECT_EQ(texts(name_list_all(test::integer_scalar(2), nullptr)),
+              (std::vector<std::string>{"ab", "alpha", "beta", "gamma"}));
+    EXPECT_EQ(texts(name_list_all(test::integers({3}), nullptr)), (std::vector<std::string>{"verb"}));
+    EXPECT_EQ(texts(name_list_initials(make_literal_from_cstring("bg"), test::integers({2, 3}), nullptr)),
+              (std::vector<std::string>{"beta", "gamma"}));
+    // A name both local and global is listed once; x. by its spelling.
+    Array* saved = local_table;
+    local_table = make_symbol_table(LOCAL_TABLE_SLOTS);
+    test::assign_in("alpha", boolean_zero, local_table);
+    test::assign_in("\xd2", boolean_zero, local_table);
+    EXPECT_EQ(texts(name_list_all(test::integer_scalar(2), nullptr)),
+              (std::vector<std::string>{"ab", "alpha", "beta", "gamma", "y."}));
+    release_table_contents(local_table);
+    local_table = saved;
+    // Namespaces are listed by 6 when they hold a name.
+    test::assign_in("n_listed_", boolean_one, global_table);
+    const std::vector<std::string> spaces = texts(name_list_all(test::integer_scalar(6), nullptr));
+    EXPECT_NE(std::find(spaces.begin(), spaces.end(), "listed"), spaces.end());
+    EXPECT_TRUE(erase_in(text_of("n"), find_namespace(text_of("listed")), false));
+    const std::vector<std::string> after = texts(name_list_all(test::integer_scalar(6), nullptr));
+    EXPECT_EQ(std::find(after.begin(), after.end(), "listed"), after.end());
+    error_display_enabled = 0;
+    for (int32_t bad : {0, 7}) {
+        EXPECT_EQ(name_list_all(test::integer_scalar(bad), nullptr), nullptr);
+        EXPECT_EQ(error_number, ERR_DOMAIN);
+        error_number = 0;
+    }
+    EXPECT_EQ(name_list_initials(test::integer_scalar(1), test::integer_scalar(2), nullptr), nullptr);
+    EXPECT_EQ(error_number, ERR_DOMAIN);
+    error_number = 0;
+    error_display_enabled = 1;
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 // limit and the errors of the final stack.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/edition.h"
+#include "core/execstack.h"
+#include "core/primitives.h"
 #include "core/startup.h"
 #include "sentence_helpers.h"
 
@@ -137,8 +141,9 @@ TEST_F(Parser, MultipleAssignment) {
 }
 
 TEST_F(Parser, SyntaxErrors) {
-    for (const char* s : {"1 2 tplus", ") 1", "( 1", "1 )", "=: 1", "(", "tplus tplus"})
-        EXPECT_EQ(test::error_of(s), s == std::string("tplus tplus") ? ERR_NONCE : ERR_SYNTAX) << s;
+    for (const char* s : {"1 2 tplus", ") 1", "( 1", "1 )", "=: 1", "("})
+        EXPECT_EQ(test::error_of(s), ERR_SYNTAX) << s;
+    EXPECT_EQ(test::error_of("tplus tplus"), 0);   // a hook
     EXPECT_EQ(test::error_of("x."), ERR_VALUE);
     EXPECT_EQ(test::error_of("[: 3"), ERR_DOMAIN);
     EXPECT_EQ(test::error_of("2 [: 3"), ERR_DOMAIN);
@@ -178,6 +183,67 @@ TEST_F(Parser, SentencesLeaveNoTemporariesBehind) {
     for (const char* s : {"1 tplus 2", "tiota 1 2 3", "(1 tplus 2) tplus 3", "1 2 +", "foo 1", "[: 3"}) {
         test::error_of(s);
         EXPECT_EQ(bytes_in_use, before) << s;
+    }
+    free_temps_to(mark.at);
+}
+
+}  // namespace
+
+namespace {
+
+Array* reverse_text(Array* y) {
+    Array* z = copy_array(y);
+    std::reverse(atoms<char>(z), atoms<char>(z) + z->atom_count);
+    return z;
+}
+
+TEST(Functions, MapBoxesAndNameFreeTrees) {
+    const TempMark mark;
+    Array* empty = alloc_array(T_BOXED, 0, 2, std::vector<int32_t>{0, 3}.data());
+    Array* mapped = map_boxes(empty, &reverse_text);
+    ASSERT_NE(mapped, nullptr);
+    EXPECT_EQ(test::shape_of(mapped), (std::vector<int32_t>{0, 3}));
+    Array* two = map_boxes(test::boxes({make_literal_from_cstring("ab"), make_literal_from_cstring("xyz")}),
+                           &reverse_text);
+    EXPECT_EQ(std::string(atoms<char>(box_item(two, 1)), 3), "zyx");
+    Array* plain = test::verb(nullptr, nullptr, 0, 0, 0);
+    Array* ref = make_commute(make_literal_from_cstring("anything"), nullptr);
+    Array* rank = rank_conjunction(plain, test::integer_scalar(0), nullptr);
+    EXPECT_TRUE(is_name_free(rank));
+    EXPECT_TRUE(is_name_free(make_commute(plain, nullptr)));
+    EXPECT_FALSE(is_name_free(rank_conjunction(ref, test::integer_scalar(0), nullptr)));
+    // Only a fork's third operand counts among the h operands.
+    Array* fork = make_function(ID_FORK, T_VERB, nullptr, nullptr, plain, plain, ref, 0, 0, 0, 0);
+    EXPECT_FALSE(is_name_free(fork));
+    Array* other = make_function(ID_HOOK, T_VERB, nullptr, nullptr, plain, plain, ref, 0, 0, 0, 0);
+    EXPECT_TRUE(is_name_free(other));
+    free_temps_to(mark.at);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Parser, RandomSentencesLeaveTheStateAsTheyFoundIt) {
+    const char* vocabulary[] = {"tplus", "tiota", "tsame", "x.", "$.", "(", ")", "'q'", "'it''s'", "1",
+                                "2 3", "_", "1j2", "<", ">", "~", "\"", "[:", "$:", "E.", ";:",
+                                "a_ns_", "undefined", "'tplus'~", "+", "/", "@", ".", ":", "0:",
+                                "NB. c", "AT1.", "16bff", "_1", "a.", "{", "'", "1e", "a_"};
+    std::mt19937 random(2024);
+    const TempMark mark;
+    const int64_t before = bytes_in_use;
+    for (int i = 0; i < 3000; ++i) {
+        std::string s;
+        for (int n = int(random() % 8); n > 0; --n) {
+            s += vocabulary[random() % (sizeof vocabulary / sizeof vocabulary[0])];
+            s += ' ';
+        }
+        test::error_of(s.c_str());
+        ASSERT_EQ(bytes_in_use, before) << s;
+        ASSERT_EQ(call_depth, 0) << s;
+        ASSERT_EQ(exec_stack_top, nullptr) << s;
+        ASSERT_EQ(self_verb, nullptr) << s;
+        ASSERT_EQ(error_shown, 0) << s;
     }
     free_temps_to(mark.at);
 }

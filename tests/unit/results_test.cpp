@@ -1,6 +1,7 @@
 // Writing rows: lines, empty lines between planes, and the break poll after each row, read back
 // from the log (every line there follows one NUL byte).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -32,7 +33,8 @@ Array* letters(const Shape& shape) {
 // What a call writes, as the log holds it with its NULs shown as "|".
 template <class F>
 std::string logged(F&& call) {
-    const std::string path = testing::TempDir() + "results_test.log";
+    // Tests run in parallel processes: each writes a log of its own.
+    const std::string path = testing::TempDir() + "results_test_" + std::to_string(getpid()) + ".log";
     log_file = out_stream_open(path.c_str(), false);
     EXPECT_NE(log_file, nullptr);
     const uint8_t shown = output_enabled;
