@@ -29,36 +29,44 @@ struct Wide16 {
     uint64_t low, high;
 };
 
+// A negative index takes wrap added, without a branch: indices of either sign in random order
+// would defeat the branch predictor.
 template <class T>
 void gather_typed(const T* RESTRICT s, T* RESTRICT d, const int32_t* RESTRICT index, int64_t n,
-                  int64_t base) {
-    for (int64_t i = 0; i < n; ++i) d[i] = s[base + index[i]];
+                  int64_t base, int64_t wrap) {
+    for (int64_t i = 0; i < n; ++i) {
+        const int64_t v = index[i];
+        d[i] = s[base + v + ((v >> 63) & wrap)];
+    }
 }
 
-// Cell i of the destination is cell base + index[i] of the source, cells of `bytes` bytes.
+// Cell i of the destination is cell base + index[i] of the source (index[i] + wrap when it is
+// negative), cells of `bytes` bytes.
 void gather_run(const char* s, char* d, const int32_t* index, int64_t n, int64_t base,
-                size_t bytes) {
+                size_t bytes, int64_t wrap = 0) {
     switch (bytes) {
     case 0:
         return;
     case 1:
         return gather_typed(reinterpret_cast<const uint8_t*>(s), reinterpret_cast<uint8_t*>(d),
-                            index, n, base);
+                            index, n, base, wrap);
     case 2:
         return gather_typed(reinterpret_cast<const uint16_t*>(s), reinterpret_cast<uint16_t*>(d),
-                            index, n, base);
+                            index, n, base, wrap);
     case 4:
         return gather_typed(reinterpret_cast<const uint32_t*>(s), reinterpret_cast<uint32_t*>(d),
-                            index, n, base);
+                            index, n, base, wrap);
     case 8:
         return gather_typed(reinterpret_cast<const uint64_t*>(s), reinterpret_cast<uint64_t*>(d),
-                            index, n, base);
+                            index, n, base, wrap);
     case 16:
         return gather_typed(reinterpret_cast<const Wide16*>(s), reinterpret_cast<Wide16*>(d), index,
-                            n, base);
+                            n, base, wrap);
     default:
-        for (int64_t i = 0; i < n; ++i, d += bytes)
-            std::memcpy(d, s + (base + index[i]) * int64_t(bytes), bytes);
+        for (int64_t i = 0; i < n; ++i, d += bytes) {
+            const int64_t v = index[i] < 0 ? index[i] + wrap : index[i];
+            std::memcpy(d, s + (base + v) * int64_t(bytes), bytes);
+        }
     }
 }
 
@@ -68,12 +76,8 @@ Array* from_items(Array* x, Array* y) {
     if (!i) return nullptr;
     const int64_t n = y->rank ? axes(y)[0] : 1;
     const int32_t* s = atoms<int32_t>(i);
-    bool negative = false;
-    for (int32_t k = 0; k < i->atom_count; ++k) {
+    for (int32_t k = 0; k < i->atom_count; ++k)
         if (s[k] < -n || s[k] >= n) return fail_with(ERR_INDEX);
-        negative |= s[k] < 0;
-    }
-    if (negative && !(i = normalize_indices(int32_t(n), i))) return nullptr;
     const int32_t cell_rank = y->rank ? y->rank - 1 : 0;
     if (i->rank + cell_rank > MAX_RANK) return fail_with(ERR_LIMIT);
     const int64_t cell = atoms_per_item(y);
@@ -83,8 +87,8 @@ Array* from_items(Array* x, Array* y) {
     std::memcpy(shape + i->rank, axes(y) + 1, 4 * size_t(cell_rank));
     Array* z = alloc_array(y->type, i->atom_count * cell, i->rank + cell_rank, shape);
     if (!z) return nullptr;
-    gather_run(atoms<char>(y), atoms<char>(z), atoms<int32_t>(i), i->atom_count, 0,
-               size_t(cell) * atom_size(y->type));
+    gather_run(atoms<char>(y), atoms<char>(z), s, i->atom_count, 0,
+               size_t(cell) * atom_size(y->type), n);
     return z;
 }
 

@@ -24,8 +24,7 @@ Array* normalize_indices(int32_t n, Array* indices) {
     const int32_t* s = atoms<int32_t>(i);
     int32_t* d = atoms<int32_t>(z);
     for (int32_t k = 0; k < i->atom_count; ++k) {
-        int64_t v = s[k];
-        if (v < 0) v += n;
+        const int64_t v = s[k] + (s[k] < 0 ? int64_t(n) : 0);
         if (v < 0 || v >= n) return fail_with(ERR_INDEX);
         d[k] = int32_t(v);
     }

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr uint32_t BOX_TYPES = T_BOXED | T_FILLBOX;
-constexpr int64_t TILE = 32;
 
 struct Wide16 {
     uint64_t low, high;
@@ -53,8 +52,10 @@ void reverse_items(const char* s, char* d, int64_t n, size_t bytes) {
     }
 }
 
+// Tiles of 32 by 32 atoms, 64 by 64 for atoms of 8 bytes or more.
 template <class T>
 void table_typed(const T* RESTRICT s, T* RESTRICT d, int64_t rows, int64_t columns) {
+    constexpr int64_t TILE = sizeof(T) >= 8 ? 64 : 32;
     for (int64_t i0 = 0; i0 < rows; i0 += TILE) {
         const int64_t i1 = i0 + TILE < rows ? i0 + TILE : rows;
         for (int64_t j0 = 0; j0 < columns; j0 += TILE) {

@@ -5,7 +5,8 @@
 // array that cannot be made ("ws full"); a copy total past it is "limit error". The fill in force
 // is read by reshape and copy only at the current level; append pads with default fill atoms.
 //
-// Special cases: copy repeats items through a typed loop for items of 1, 2, 4, 8 or 16 bytes;
+// Special cases: copy by a boolean list compresses without a branch per item, and other counts
+// repeat items through a typed loop, for items of 1, 2, 4, 8 or 16 bytes;
 // reshape writes its cycle by doubling; append copies each argument as one block when its items
 // already have the result's item shape.
 #include "verbs/shape.h"
@@ -71,6 +72,64 @@ void repeat_items(const char* s, char* d, int64_t items, size_t bytes, const int
             d += run;
         }
     }
+}
+
+// The items whose bit is 1, for a total of `total` items. The store comes before the test, so the
+// loop has no branch on the bits; it stops before a store could pass the result.
+template <class T>
+void compress_typed(const T* RESTRICT s, T* RESTRICT d, const uint8_t* RESTRICT bits,
+                    int64_t total) {
+    int64_t at = 0;
+    for (int64_t i = 0; at < total; ++i) {
+        d[at] = s[i];
+        at += bits[i];
+    }
+}
+
+void compress_items(const char* s, char* d, int64_t items, size_t bytes, const uint8_t* bits,
+                    int64_t total) {
+    switch (bytes) {
+    case 1:
+        return compress_typed(reinterpret_cast<const uint8_t*>(s), reinterpret_cast<uint8_t*>(d),
+                              bits, total);
+    case 2:
+        return compress_typed(reinterpret_cast<const uint16_t*>(s), reinterpret_cast<uint16_t*>(d),
+                              bits, total);
+    case 4:
+        return compress_typed(reinterpret_cast<const uint32_t*>(s), reinterpret_cast<uint32_t*>(d),
+                              bits, total);
+    case 8:
+        return compress_typed(reinterpret_cast<const uint64_t*>(s), reinterpret_cast<uint64_t*>(d),
+                              bits, total);
+    case 16:
+        return compress_typed(reinterpret_cast<const Wide16*>(s), reinterpret_cast<Wide16*>(d),
+                              bits, total);
+    default:
+        for (int64_t i = 0; i < items; ++i, s += bytes) {
+            if (!bits[i]) continue;
+            std::memcpy(d, s, bytes);
+            d += bytes;
+        }
+    }
+}
+
+// Fast path: boolean counts against the items of y.
+Array* compress(Array* x, Array* y) {
+    const int64_t items = item_count(y);
+    if (x->atom_count != items) return fail_with(ERR_LENGTH);
+    const uint8_t* bits = atoms<uint8_t>(x);
+    int64_t total = 0;
+    for (int64_t i = 0; i < items; ++i) total += bits[i];
+    const int64_t per = atoms_per_item(y);
+    if (total * per > MAX_COUNT) return fail_with(ERR_WS_FULL);
+    int32_t shape[MAX_RANK];
+    std::memcpy(shape, axes(y), 4 * size_t(y->rank));
+    shape[0] = int32_t(total);
+    Array* z = alloc_array(y->type, total * per, y->rank, shape);
+    if (!z || per == 0) return z;
+    compress_items(atoms<char>(y), atoms<char>(z), items, size_t(per) * atom_size(y->type), bits,
+                   total);
+    return z;
 }
 
 // y's atoms once, then the fill atom; both brought to the larger of their types.
@@ -213,6 +272,7 @@ Array* reshape_items(Array* x, Array* y) {
 Array* copy_items(Array* x, Array* y) {
     if (!x || !y) return nullptr;
     if (x->type == T_COMPLEX && !is_level_51a()) return copy_with_fill(x, y);
+    if (x->type == T_BOOLEAN && x->rank == 1 && y->rank) return compress(x, y);
     Array* c = to_integer(x);
     if (!c) return nullptr;
     const int64_t items = item_count(y);
