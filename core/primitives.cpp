@@ -18,7 +18,9 @@
 #include "core/words.h"
 #include "display/format.h"
 #include "edition16/level51.h"
+#include "operators/affixes.h"
 #include "operators/cut.h"
+#include "operators/insert.h"
 #include "system/conjunction.h"
 #include "verbs/base.h"
 #include "verbs/box.h"
@@ -80,7 +82,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(',', N1, N2, I, I, I),                        // ravel, append
     verb('-', N1, N2, I, 0, 0, '-'),                   // negate, minus
     conjunction('.', N2),                              // make_dot
-    adverb('/', N1),                                   // make_insert
+    adverb('/', &make_insert),
     conjunction(':', N2),                              // explicit_conjunction_builder
     verb(';', N1, N2, I, I, I),                        // run_together, link
     verb('<', &box_monad, N2, I, 0, 0, '>'),           // box, less_than
@@ -89,7 +91,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb('?', N1, N2, I, 0, 0),                        // roll, deal
     conjunction('@', N2),                              // make_atop
     verb('[', N1, N2, I, I, I, '['),                   // identity_left, left_argument
-    adverb('\\', N1),                                  // make_prefix
+    adverb('\\', &make_prefix),
     verb(']', N1, N2, I, I, I, ']'),                   // identity_right, right_argument
     verb('^', N1, N2, I, 0, 0, 144),                   // exponential, power
     conjunction('`', N2),                              // join_atomic_reps
@@ -132,9 +134,9 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(161, &encode_binary_monad, &encode_dyad, I, 1, 0, 160),   // #:
     conjunction(162, N2),                              // @. make_select_verb
     conjunction(163, N2),                              // @: make_atop_infinite
-    adverb(164, N1),                                   // /. make_oblique
+    adverb(164, &make_oblique),                        // /.
     verb(165, N1, N2, I, I, I, 165),                   // /: grade_up, sort_up
-    adverb(166, N1),                                   // \. make_suffix
+    adverb(166, &make_suffix),                         // \.
     verb(167, N1, N2, I, I, I),                        // \: grade_down, sort_down
     conjunction(168, N2),                              // [. left_operand_conj
     verb(ID_CAP, nullptr, nullptr, I, I, I),           // [:
@@ -152,7 +154,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     conjunction(183, &system_conjunction),             // !: system_conjunction
     token(192, KIND_NOUN),                             // a.
     verb(193, N1, N2, 1, 0, I),                        // A. permutation_index, _by_index
-    adverb(194, N1),                                   // b. make_boolean_or_info_adverb
+    adverb(194, &make_boolean_or_info_adverb),         // b.
     verb(195, N1, N2, 2, 0, 2),                        // c. nonce_c_monad, nonce_c_dyad
     verb(196, N1, N2, 1, 1, I, 196),                   // C. convert_permutation_form, permute
     conjunction(197, N2),                              // D. make_derivative
@@ -193,7 +195,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb(',', N1, N2, I, I, I),                        // ravel, append
     verb('-', N1, N2, I, 0, 0, '-'),                   // negate, minus
     conjunction('.', N2),                              // make_dot
-    adverb('/', N1),                                   // make_insert
+    adverb('/', &make_insert),
     conjunction(':', N2),                              // explicit_conjunction_builder
     verb(';', N1, N2, I, I, I),                        // run_together, link
     verb('<', &box_monad, N2, I, 0, 0, '>'),           // box, less_than
@@ -202,7 +204,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb('?', N1, N2, I, 0, 0),                        // roll, deal
     conjunction('@', N2),                              // make_atop (and u@n)
     verb('[', N1, N2, I, I, I, '['),                   // identity_left, left_argument
-    adverb('\\', N1),                                  // make_prefix
+    adverb('\\', &make_prefix),
     verb(']', N1, N2, I, I, I, ']'),                   // identity_right, right_argument
     verb('^', N1, N2, I, 0, 0, 144),                   // exponential, power
     conjunction('`', N2),                              // join_atomic_reps
@@ -245,9 +247,9 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb(161, &encode_binary_monad, &encode_dyad, I, 1, 0, 160),   // #:
     conjunction(162, N2),                              // @. make_select_verb
     conjunction(163, N2),                              // @: make_atop_infinite
-    adverb(164, N1),                                   // /. make_oblique
+    adverb(164, &make_oblique),                        // /.
     verb(165, N1, N2, I, I, I, 165),                   // /: grade_up, sort_up
-    adverb(166, N1),                                   // \. make_suffix
+    adverb(166, &make_suffix),                         // \.
     verb(167, N1, N2, I, I, I),                        // \: grade_down, sort_down
     conjunction(168, N2),                              // [. left_operand_conj
     adverb(ID_CAP, &identity_adverb),                  // [:
@@ -266,7 +268,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     conjunction(183, &system_conjunction),             // !: system_conjunction
     token(192, KIND_NOUN),                             // a.
     verb(193, N1, N2, 1, 0, I),                        // A. permutation_index, _by_index
-    adverb(194, N1),                                   // b. make_boolean_or_info_adverb
+    adverb(194, &make_boolean_or_info_adverb),         // b.
     verb(195, N1, N2, 2, 0, 2),                        // c. nonce_c_monad, nonce_c_dyad
     verb(196, N1, N2, 1, 1, I, 196),                   // C. convert_permutation_form, permute
     verb(197, N1, N2, I, I, I),                        // e. run_together_membership, member

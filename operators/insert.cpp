@@ -1,0 +1,332 @@
+// Insert (u/, and x u/ y as a table) and the boolean functions and verb queries of b.
+//
+// Invariant: u/ folds from the right, x0 u (x1 u (... u xn-1)), with an item of y as the left
+// argument of every step; a single item is the result without any call of u, and no items give
+// u's identity element in the shape of an item. The folds of atomic verbs accumulate in place in
+// one array, after at most one conversion of y, and allocate nothing per item.
+//
+// Special cases of the monad u/:
+// - , merges the first two axes without calling append;
+// - u with a row in the atomic-dyad table folds through the row's reduce column for y's type: the
+//   column's fold loop runs over the whole argument in its argument type, and the column's flags
+//   bring the result back (integer + folds in floating and demotes); a column whose result is
+//   boolean from other arguments (a comparison) takes the general fold;
+// - boolean y: the ten truth tables of one-atom items answer in closed form by a search for the
+//   first 0 or 1 or a count of 1s; + counts and - sums alternately, in integers; any other verb
+//   folds in place on booleans, or in floating when its boolean column leaves the booleans.
+#include "operators/insert.h"
+
+#include <cstring>
+
+#include "core/arrays.h"
+#include "core/cells.h"
+#include "core/convert.h"
+#include "core/errors.h"
+#include "core/functions.h"
+#include "core/make.h"
+#include "core/names.h"
+#include "core/startup.h"
+#include "core/tempstack.h"
+#include "core/words.h"
+#include "operators/cut.h"
+#include "verbs/atomic.h"
+
+namespace {
+
+constexpr uint8_t ID_BOOLEAN_ADVERB = 194;   // b.
+
+Array* operand_of(Array* self) { return deref(body_of(self)->f); }
+
+// Item i of y as a new array of the item's shape; a scalar is its own only item.
+Array* item_at(Array* y, int64_t i) {
+    const int32_t rank = y->rank ? y->rank - 1 : 0;
+    const int64_t per_item = atoms_per_item(y);
+    Array* z = alloc_array(y->type, per_item, rank, axes(y) + (y->rank ? 1 : 0));
+    if (!z || per_item == 0) return z;
+    const size_t bytes = size_t(per_item) * atom_size(y->type);
+    std::memcpy(atoms<char>(z), atoms<char>(y) + size_t(i) * bytes, bytes);
+    return z;
+}
+
+// The identity elements, by the spelling of the verb.
+enum class Identity : uint8_t { NONE, ZERO, ONE, INFINITE, NEGATIVE_INFINITE, RAVEL, PERMUTATION,
+                                IDENTITY_MATRIX };
+
+struct IdentityRow {
+    const char* spelling;
+    Identity identity;
+};
+
+constexpr IdentityRow IDENTITY_ROWS[] = {
+    {"!", Identity::ONE},   {"%", Identity::ONE},   {"*", Identity::ONE},
+    {"=", Identity::ONE},   {"^", Identity::ONE},   {">:", Identity::ONE},
+    {"*.", Identity::ONE},  {"%:", Identity::ONE},  {"|", Identity::ZERO},
+    {"<", Identity::ZERO},  {">", Identity::ZERO},  {"+", Identity::ZERO},
+    {"-", Identity::ZERO},  {"+.", Identity::ZERO}, {"~:", Identity::ZERO},
+    {"j.", Identity::ZERO}, {"r.", Identity::ZERO}, {"<.", Identity::INFINITE},
+    {">.", Identity::NEGATIVE_INFINITE},            {",", Identity::RAVEL},
+    {"{", Identity::PERMUTATION},                   {"C.", Identity::PERMUTATION},
+    {"%.", Identity::IDENTITY_MATRIX},
+};
+
+Identity identity_by_spelling(uint8_t id) {
+    char text[3] = {};
+    if (id_to_spelling(id, text) == 0) return Identity::NONE;
+    for (const IdentityRow& row : IDENTITY_ROWS)
+        if (std::strcmp(row.spelling, text) == 0) return row.identity;
+    return Identity::NONE;
+}
+
+// The boolean functions with an identity element: 1 for 1, 9, 11 and 13; 0 for 2, 4, 5, 6, 7.
+Identity identity_of_boolean_function(const Array* m) {
+    if (m->rank != 0) return Identity::NONE;
+    int32_t k = atoms<int32_t>(m)[0];
+    if (k < 0) k += 16;
+    switch (k) {
+    case 1: case 9: case 11: case 13: return Identity::ONE;
+    case 2: case 4: case 5: case 6: case 7: return Identity::ZERO;
+    default: return Identity::NONE;
+    }
+}
+
+// An array of the shape of an item of y (a scalar for a scalar y) holding q.
+Array* filled_item(Array* y, Identity q) {
+    const int32_t rank = y->rank ? y->rank - 1 : 0;
+    const int32_t* shape = axes(y) + (y->rank ? 1 : 0);
+    const int64_t n = shape_product(rank, shape);
+    if (n < 0) return fail_with(ERR_WS_FULL);
+    const bool floating = q == Identity::INFINITE || q == Identity::NEGATIVE_INFINITE;
+    Array* z = alloc_array(floating ? T_FLOATING : T_BOOLEAN, n, rank, shape);
+    if (!z) return nullptr;
+    if (floating) {
+        const double v = q == Identity::INFINITE ? infinity_double : -infinity_double;
+        fill_by_doubling(size_t(n) * 8, atoms<double>(z), 8, &v);
+    } else {
+        std::memset(atoms<uint8_t>(z), q == Identity::ONE ? 1 : 0, size_t(n));
+    }
+    return z;
+}
+
+// The first axis of an item of y, 0 when the items are scalars.
+int32_t item_order(const Array* y) { return y->rank >= 2 ? axes(y)[1] : 0; }
+
+Array* identity_result(Array* y, Identity q) {
+    switch (q) {
+    case Identity::RAVEL: {
+        // An empty array of shape 0 followed by the axes after the first two.
+        const int32_t rank = y->rank > 2 ? y->rank - 1 : 1;
+        int32_t shape[MAX_RANK] = {0};
+        if (y->rank > 2) std::memcpy(shape + 1, axes(y) + 2, 4 * size_t(y->rank - 2));
+        return alloc_array(T_INTEGER, 0, rank, shape);
+    }
+    case Identity::PERMUTATION:
+        return make_progression(item_order(y), 0, 1);
+    case Identity::IDENTITY_MATRIX: {
+        const int32_t k = item_order(y);
+        const int32_t shape[2] = {k, k};
+        Array* z = alloc_array(T_BOOLEAN, int64_t(k) * k, 2, shape);
+        if (!z) return nullptr;
+        std::memset(atoms<uint8_t>(z), 0, size_t(k) * size_t(k));
+        for (int64_t i = 0; i < k; ++i) atoms<uint8_t>(z)[i * (k + 1)] = 1;
+        return z;
+    }
+    default:
+        return filled_item(y, q);
+    }
+}
+
+// The current value of a named verb, as fixing the name would find it.
+Array* fixed_verb(Array* u) {
+    while (u && is_named_reference(u)) {
+        Array* v = resolve_name(deref(body_of(u)->f));
+        if (!v) return error_number ? nullptr : fail_with(ERR_VALUE);
+        u = v;
+    }
+    if (u && u->type != T_VERB) return fail_with(ERR_DOMAIN);
+    return u;
+}
+
+// The plane that a pair of atoms of x m b. y selects (an index 0 to 3, held in a byte).
+uint8_t plane_index(uint8_t x, uint8_t y) { return uint8_t(2 * x + y); }
+
+Array* boolean_or_fail(Array* a) {
+    if (!a || a->type == T_BOOLEAN) return a;
+    return convert_or_fail(T_BOOLEAN, a);
+}
+
+// The planes of m b.: plane 2x + y holds, for every atom of m, its function of x and y.
+Array* truth_planes(const Array* m) {
+    int32_t shape[MAX_RANK + 1];
+    shape[0] = 4;
+    std::memcpy(shape + 1, axes(m), 4 * size_t(m->rank));
+    const int64_t k = m->atom_count;
+    Array* z = alloc_array(T_BOOLEAN, 4 * k, m->rank + 1, shape);
+    if (!z) return nullptr;
+    const int32_t* f = atoms<int32_t>(m);
+    uint8_t* d = atoms<uint8_t>(z);
+    for (int32_t p = 0; p < 4; ++p)
+        for (int64_t i = 0; i < k; ++i) d[p * k + i] = ((f[i] & 15) >> (3 - p)) & 1;
+    return z;
+}
+
+Array* verb_ranks(const FunctionBody* b) {
+    const uint8_t r[3] = {b->mr, b->lr, b->rr};
+    const bool infinite = r[0] == INFINITE_RANK || r[1] == INFINITE_RANK || r[2] == INFINITE_RANK;
+    Array* z = alloc_array(infinite ? T_FLOATING : T_INTEGER, 3, 1, nullptr);
+    if (!z) return nullptr;
+    for (int i = 0; i < 3; ++i) {
+        if (infinite)
+            atoms<double>(z)[i] = r[i] == INFINITE_RANK ? infinity_double : r[i];
+        else
+            atoms<int32_t>(z)[i] = r[i];
+    }
+    return z;
+}
+
+}  // namespace
+
+Array* insert_identity(Array* u, Array* y) {
+    if (!u || !y) return nullptr;
+    const TempMark mark;
+    Array* v = fixed_verb(u);
+    if (!v) return nullptr;
+    const FunctionBody* b = body_of(v);
+    Array* f = deref(b->f);
+    Identity q = identity_by_spelling(b->id);
+    if (b->id == '/' && f) {
+        // The identity function of f applied to the number of items.
+        if (f->type != T_VERB) return fail_with(ERR_DOMAIN);
+        return mark.keep(insert_identity(f, make_integer_scalar(int32_t(item_count(y)))));
+    }
+    if (b->id == ID_BOOLEAN_ADVERB && f && is_noun(f)) q = identity_of_boolean_function(f);
+    // A derived verb carries the id of its operator; only the primitives themselves qualify.
+    else if (f) q = Identity::NONE;
+    if (q == Identity::NONE) return fail_with(ERR_DOMAIN);
+    return mark.keep(identity_result(y, q));
+}
+
+Array* make_insert(Array* u, Array*) {
+    if (!u) return nullptr;
+    if (is_noun(u)) return fail_with(ERR_NONCE);
+    if (u->type != T_VERB) return fail_with(ERR_DOMAIN);
+    const uint8_t id = body_of(u)->id;
+    const MonadRoutine monad = id == ',' && !deref(body_of(u)->f) ? &insert_merge_axes
+                               : has_atomic_dyad_row(id)          ? &insert_atomic
+                                                                  : &insert_generic;
+    return make_function('/', T_VERB, monad, &table_dyad, u, nullptr, nullptr, 0, INFINITE_RANK,
+                         INFINITE_RANK, INFINITE_RANK);
+}
+
+Array* insert_generic(Array* y, Array* self) {
+    if (!y) return nullptr;
+    const TempMark mark;
+    Array* u = operand_of(self);
+    const int64_t n = item_count(y);
+    if (n == 0) return mark.keep(insert_identity(u, y));
+    Array* acc = item_at(y, n - 1);
+    if (!acc || n == 1) return mark.keep(acc);
+    Array* buffer = item_at(y, 0);
+    if (!buffer) return nullptr;
+    const size_t bytes = size_t(buffer->atom_count) * atom_size(y->type);
+    int32_t step = temp_position();
+    for (int64_t i = n - 2; i >= 0; --i) {
+        std::memcpy(atoms<char>(buffer), atoms<char>(y) + size_t(i) * bytes, bytes);
+        acc = keep_result(call_dyad(buffer, acc, u), step);
+        if (!acc) return nullptr;
+        // A buffer that u kept or returned is left to its holder.
+        if (acc == buffer || buffer->use_count != 1) {
+            if (!(buffer = item_at(y, 0))) return nullptr;
+            step = temp_position();
+        }
+    }
+    return mark.keep(acc);
+}
+
+Array* insert_atomic(Array* y, Array* self) { return insert_generic(y, self); }
+
+Array* insert_boolean(Array* y, Array* self) { return insert_generic(y, self); }
+
+Array* insert_merge_axes(Array* y, Array* self) {
+    if (!y) return nullptr;
+    const TempMark mark;
+    if (y->rank < 2) return mark.keep(copy_array(y));
+    if (axes(y)[0] == 0) return insert_generic(y, self);
+    const int64_t merged = int64_t(axes(y)[0]) * axes(y)[1];
+    if (merged > 2147483647) return fail_with(ERR_LIMIT);
+    int32_t shape[MAX_RANK];
+    shape[0] = int32_t(merged);
+    std::memcpy(shape + 1, axes(y) + 2, 4 * size_t(y->rank - 2));
+    Array* z = alloc_array(y->type, y->atom_count, y->rank - 1, shape);
+    if (!z) return nullptr;
+    std::memcpy(atoms<char>(z), atoms<char>(y), size_t(y->atom_count) * atom_size(y->type));
+    return mark.keep(z);
+}
+
+Array* table_dyad(Array* x, Array* y, Array* self) {
+    if (!x || !y) return nullptr;
+    const TempMark mark;
+    Array* u = operand_of(self);
+    Array* ranks = make_integer_pair(left_rank_of(u), INFINITE_RANK);
+    return mark.keep(call_dyad(x, y, rank_conjunction(u, ranks, nullptr)));
+}
+
+Array* make_boolean_or_info_adverb(Array* u, Array*) {
+    if (!u) return nullptr;
+    if (u->type == T_VERB)
+        return make_function(ID_BOOLEAN_ADVERB, T_VERB, &verb_info_monad, nullptr, u, nullptr,
+                             nullptr, 0, 0, 0, 0);
+    if (!is_noun(u)) return fail_with(ERR_DOMAIN);
+    const TempMark mark;
+    Array* m = to_integer(u);
+    if (!m) return nullptr;
+    for (int32_t i = 0; i < m->atom_count; ++i) {
+        const int32_t k = atoms<int32_t>(m)[i];
+        if (k < -16 || k > 15) return fail_with(ERR_INDEX);
+    }
+    Array* planes = truth_planes(m);
+    if (!planes) return nullptr;
+    return mark.keep(make_function(ID_BOOLEAN_ADVERB, T_VERB, &boolean_fn_monad, &boolean_fn_dyad,
+                                   m, nullptr, planes, 0, INFINITE_RANK, 0, 0));
+}
+
+Array* boolean_fn_dyad(Array* x, Array* y, Array* self) {
+    if (!x || !y) return nullptr;
+    const TempMark mark;
+    x = boolean_or_fail(x);
+    y = boolean_or_fail(y);
+    Array* index = atomic_dyad_prefix(x, y, T_BOOLEAN, &dyad_loop<plane_index>);
+    if (!index) return nullptr;
+    Array* planes = deref(body_of(self)->h);
+    const int32_t m_rank = planes->rank - 1;
+    const int64_t k = planes->atom_count / 4;
+    if (index->rank + m_rank > MAX_RANK) return fail_with(ERR_LIMIT);
+    const int64_t total = int64_t(index->atom_count) * k;
+    if (total > 2147483647) return fail_with(ERR_WS_FULL);
+    int32_t shape[2 * MAX_RANK];
+    std::memcpy(shape, axes(index), 4 * size_t(index->rank));
+    std::memcpy(shape + index->rank, axes(planes) + 1, 4 * size_t(m_rank));
+    Array* z = alloc_array(T_BOOLEAN, total, index->rank + m_rank, shape);
+    if (!z || k == 0) return mark.keep(z);
+    const uint8_t* p = atoms<uint8_t>(index);
+    const uint8_t* plane = atoms<uint8_t>(planes);
+    uint8_t* d = atoms<uint8_t>(z);
+    for (int32_t i = 0; i < index->atom_count; ++i, d += k)
+        std::memcpy(d, plane + p[i] * k, size_t(k));
+    return mark.keep(z);
+}
+
+Array* boolean_fn_monad(Array* y, Array* self) { return boolean_fn_dyad(boolean_zero, y, self); }
+
+Array* verb_info_monad(Array* y, Array* self) {
+    if (!y) return nullptr;
+    if (y->rank > 0) return apply_monad_cells(y, self, 0, &verb_info_monad);
+    const TempMark mark;
+    Array* k = to_integer(y);
+    if (!k) return nullptr;
+    switch (atoms<int32_t>(k)[0]) {
+    case 0: return mark.keep(verb_ranks(body_of(operand_of(self))));
+    case 1:
+    case -1: return fail_with(ERR_NONCE);
+    default: return fail_with(ERR_DOMAIN);
+    }
+}
