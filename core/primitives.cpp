@@ -19,8 +19,11 @@
 #include "display/format.h"
 #include "edition16/level51.h"
 #include "operators/affixes.h"
+#include "operators/compose.h"
 #include "operators/cut.h"
+#include "operators/fit.h"
 #include "operators/insert.h"
+#include "operators/verblists.h"
 #include "system/conjunction.h"
 #include "verbs/base.h"
 #include "verbs/box.h"
@@ -74,7 +77,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb('#', N1, N2, I, 1, I),                        // tally, copy_items
     verb('$', N1, N2, I, 1, I),                        // shape_of, reshape_items
     verb('%', N1, N2, I, 0, 0, '%'),                   // reciprocal, divide
-    conjunction('&', N2),                              // make_bond_or_compose
+    conjunction('&', &make_bond_or_compose),
     token('(', T_LPAR),
     token(')', T_RPAR),
     verb('*', N1, N2, I, 0, 0),                        // signum, times
@@ -89,12 +92,12 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb('=', N1, N2, I, 0, 0),                        // classify_items, equal
     verb('>', &open_monad, N2, 0, 0, 0, '<'),          // open_box, greater_than
     verb('?', N1, N2, I, 0, 0),                        // roll, deal
-    conjunction('@', N2),                              // make_atop
+    conjunction('@', &make_atop),
     verb('[', N1, N2, I, I, I, '['),                   // identity_left, left_argument
     adverb('\\', &make_prefix),
     verb(']', N1, N2, I, I, I, ']'),                   // identity_right, right_argument
     verb('^', N1, N2, I, 0, 0, 144),                   // exponential, power
-    conjunction('`', N2),                              // join_atomic_reps
+    conjunction('`', &join_atomic_reps),
     verb('{', N1, N2, 1, 0, I),                        // cartesian_product, from
     verb('|', N1, N2, I, 0, 0),                        // magnitude, residue
     adverb('}', N1),                                   // make_amend
@@ -124,33 +127,33 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(151, N1, N2, I, 1, I, 151),                   // |: transpose, transpose_axes
     conjunction(152, N2),                              // .. make_even_part
     conjunction(153, N2),                              // .: make_odd_part
-    conjunction(154, N2),                              // :. make_with_inverse
-    conjunction(155, N2),                              // :: make_error_fallback
+    conjunction(154, &make_with_inverse),              // :.
+    conjunction(155, &make_error_fallback),            // ::
     verb(156, N1, N2, I, I, I),                        // ,. ravel_items, append_itemwise
     verb(157, N1, N2, I, I, I, 172),                   // ,: make_item, join_as_items
     conjunction(158, &make_cut),                       // ;.
     verb(159, &words, nullptr, 1, 0, 0),               // ;:
     verb(160, &decode_binary_monad, &decode_dyad, 1, 1, 1, 161),   // #.
     verb(161, &encode_binary_monad, &encode_dyad, I, 1, 0, 160),   // #:
-    conjunction(162, N2),                              // @. make_select_verb
-    conjunction(163, N2),                              // @: make_atop_infinite
+    conjunction(162, &make_select_verb),               // @.
+    conjunction(163, &make_atop_infinite),             // @:
     adverb(164, &make_oblique),                        // /.
     verb(165, N1, N2, I, I, I, 165),                   // /: grade_up, sort_up
     adverb(166, &make_suffix),                         // \.
     verb(167, N1, N2, I, I, I),                        // \: grade_down, sort_down
-    conjunction(168, N2),                              // [. left_operand_conj
+    conjunction(168, &left_operand_conj),              // [.
     verb(ID_CAP, nullptr, nullptr, I, I, I),           // [:
-    conjunction(170, N2),                              // ]. right_operand_conj
+    conjunction(170, &right_operand_conj),             // ].
     verb(172, N1, N2, I, 1, I, 157),                   // {. head_item, take
     verb(173, N1, nullptr, I, 0, 0),                   // {: tail_item
     verb(174, N1, N2, I, 1, I),                        // }. drop_first, drop
     verb(175, N1, nullptr, I, 0, 0),                   // }: drop_last
-    conjunction(177, N2),                              // `: make_from_verb_list
+    conjunction(177, &make_from_verb_list),            // `:
     verb(178, N1, N2, 1, 1, 1, 179),                   // ". execute, execute_with_fallback
     verb(179, &format_monad, N2, I, 1, 1, 178),        // ": format_noun, format_with_spec
-    conjunction(180, N2),                              // &. make_under
-    conjunction(181, N2),                              // &: make_compose_infinite
-    conjunction(182, N2),                              // !. make_fit
+    conjunction(180, &make_under),                     // &.
+    conjunction(181, &make_compose_infinite),          // &:
+    conjunction(182, &make_fit),                       // !.
     conjunction(183, &system_conjunction),             // !: system_conjunction
     token(192, KIND_NOUN),                             // a.
     verb(193, N1, N2, 1, 0, I),                        // A. permutation_index, _by_index
@@ -187,7 +190,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb('#', N1, N2, I, 1, I),                        // tally, copy_items
     verb('$', N1, N2, I, 1, I),                        // shape_of, reshape_items
     verb('%', N1, N2, I, 0, 0, '%'),                   // reciprocal, divide
-    conjunction('&', N2),                              // make_bond_or_compose
+    conjunction('&', &make_bond_or_compose),
     token('(', T_LPAR),
     token(')', T_RPAR),
     verb('*', N1, N2, I, 0, 0),                        // signum, times
@@ -202,12 +205,12 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb('=', N1, N2, I, 0, 0),                        // classify_items, equal
     verb('>', &open_monad, N2, 0, 0, 0, '<'),          // open_box, greater_than
     verb('?', N1, N2, I, 0, 0),                        // roll, deal
-    conjunction('@', N2),                              // make_atop (and u@n)
+    conjunction('@', &make_atop),                       // and u@n
     verb('[', N1, N2, I, I, I, '['),                   // identity_left, left_argument
     adverb('\\', &make_prefix),
     verb(']', N1, N2, I, I, I, ']'),                   // identity_right, right_argument
     verb('^', N1, N2, I, 0, 0, 144),                   // exponential, power
-    conjunction('`', N2),                              // join_atomic_reps
+    conjunction('`', &join_atomic_reps),
     verb('{', N1, N2, 1, 0, I),                        // cartesian_product, from
     verb('|', N1, N2, I, 0, 0),                        // magnitude, residue
     adverb('}', N1),                                   // make_amend
@@ -237,34 +240,34 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb(151, N1, N2, I, 1, I, 151),                   // |: transpose, transpose_axes
     conjunction(152, N2),                              // .. make_even_part
     conjunction(153, N2),                              // .: make_odd_part
-    conjunction(154, N2),                              // :. make_with_inverse
-    conjunction(155, N2),                              // :: make_error_fallback
+    conjunction(154, &make_with_inverse),              // :.
+    conjunction(155, &make_error_fallback),            // ::
     verb(156, N1, N2, I, I, I),                        // ,. ravel_items, append_itemwise
     verb(157, N1, N2, I, I, I, 172),                   // ,: make_item, join_as_items
     conjunction(158, &make_cut),                       // ;.
     verb(159, &words, nullptr, 1, 0, 0),               // ;:
     verb(160, &decode_binary_monad, &decode_dyad, 1, 1, 1, 161),   // #.
     verb(161, &encode_binary_monad, &encode_dyad, I, 1, 0, 160),   // #:
-    conjunction(162, N2),                              // @. make_select_verb
-    conjunction(163, N2),                              // @: make_atop_infinite
+    conjunction(162, &make_select_verb),               // @.
+    conjunction(163, &make_atop_infinite),             // @:
     adverb(164, &make_oblique),                        // /.
     verb(165, N1, N2, I, I, I, 165),                   // /: grade_up, sort_up
     adverb(166, &make_suffix),                         // \.
     verb(167, N1, N2, I, I, I),                        // \: grade_down, sort_down
-    conjunction(168, N2),                              // [. left_operand_conj
+    conjunction(168, &left_operand_conj),              // [.
     adverb(ID_CAP, &identity_adverb),                  // [:
-    conjunction(170, N2),                              // ]. right_operand_conj
+    conjunction(170, &right_operand_conj),             // ].
     adverb(171, &identity_adverb),                     // ]:
     verb(172, N1, N2, I, 1, I, 157),                   // {. head_item, take
     verb(173, N1, nullptr, I, 0, 0),                   // {: tail_item
     verb(174, N1, N2, I, 1, I),                        // }. drop_first, drop
     verb(175, N1, nullptr, I, 0, 0),                   // }: drop_last
-    conjunction(177, N2),                              // `: make_from_verb_list
+    conjunction(177, &make_from_verb_list),            // `:
     verb(178, N1, N2, 1, 1, 1, 179),                   // ". execute, execute_with_fallback
     verb(179, &format_monad, N2, I, 1, 1, 178),        // ": format_noun, format_with_spec
-    conjunction(180, N2),                              // &. make_under
-    conjunction(181, N2),                              // &: make_compose_infinite
-    conjunction(182, N2),                              // !. make_fit
+    conjunction(180, &make_under),                     // &.
+    conjunction(181, &make_compose_infinite),          // &:
+    conjunction(182, &make_fit),                       // !.
     conjunction(183, &system_conjunction),             // !: system_conjunction
     token(192, KIND_NOUN),                             // a.
     verb(193, N1, N2, 1, 0, I),                        // A. permutation_index, _by_index

@@ -183,7 +183,7 @@ bool initialise(int argc, char** argv) {
         std::fclose(f);
         Array* name = make_literal_from_cstring(startup_script);
         Array* boxed = name ? make_scalar(T_BOXED, ref_of(name)) : nullptr;
-        if (boxed) run_script_file(boxed, !silent_script);
+        if (boxed) (void)run_script_file(nullptr, boxed, !silent_script);
         error_number = 0;
     }
     return true;

@@ -21,7 +21,9 @@
 #include "core/make.h"
 #include "core/startup.h"
 #include "core/tempstack.h"
+#include "core/trains.h"
 #include "operators/cut.h"
+#include "operators/verblists.h"
 #include "verbs/atomic.h"
 #include "verbs/box.h"
 
@@ -184,7 +186,10 @@ bool is_atomic_insert(const Array* v) {
 
 Array* make_oblique(Array* u, Array*) {
     if (!u) return nullptr;
-    if (is_noun(u)) return fail_with(ERR_NONCE);
+    if (is_noun(u)) {
+        const TempMark mark;
+        return mark.keep(make_from_verb_list(u, make_integer_scalar(0)));
+    }
     if (u->type != T_VERB) return fail_with(ERR_DOMAIN);
     return make_function(ID_OBLIQUE, T_VERB, &oblique_monad, &key_dyad, u, nullptr, nullptr, 0,
                          INFINITE_RANK, INFINITE_RANK, INFINITE_RANK);
@@ -192,7 +197,7 @@ Array* make_oblique(Array* u, Array*) {
 
 Array* make_prefix(Array* u, Array*) {
     if (!u) return nullptr;
-    if (is_noun(u)) return fail_with(ERR_NONCE);
+    if (is_noun(u)) return train_from_verb_list(u);
     if (u->type != T_VERB) return fail_with(ERR_DOMAIN);
     const MonadRoutine monad = is_atomic_insert(u) ? &prefix_scan_atomic : &prefix_monad;
     return make_function('\\', T_VERB, monad, &infix_dyad, u, nullptr, nullptr, 0, INFINITE_RANK,

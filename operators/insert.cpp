@@ -24,11 +24,11 @@
 #include "core/errors.h"
 #include "core/functions.h"
 #include "core/make.h"
-#include "core/names.h"
 #include "core/startup.h"
 #include "core/tempstack.h"
-#include "core/words.h"
 #include "operators/cut.h"
+#include "operators/inverse.h"
+#include "operators/verblists.h"
 #include "verbs/atomic.h"
 
 namespace {
@@ -46,104 +46,6 @@ Array* item_at(Array* y, int64_t i) {
     const size_t bytes = size_t(per_item) * atom_size(y->type);
     std::memcpy(atoms<char>(z), atoms<char>(y) + size_t(i) * bytes, bytes);
     return z;
-}
-
-// The identity elements, by the spelling of the verb.
-enum class Identity : uint8_t { NONE, ZERO, ONE, INFINITE, NEGATIVE_INFINITE, RAVEL, PERMUTATION,
-                                IDENTITY_MATRIX };
-
-struct IdentityRow {
-    const char* spelling;
-    Identity identity;
-};
-
-constexpr IdentityRow IDENTITY_ROWS[] = {
-    {"!", Identity::ONE},   {"%", Identity::ONE},   {"*", Identity::ONE},
-    {"=", Identity::ONE},   {"^", Identity::ONE},   {">:", Identity::ONE},
-    {"*.", Identity::ONE},  {"%:", Identity::ONE},  {"|", Identity::ZERO},
-    {"<", Identity::ZERO},  {">", Identity::ZERO},  {"+", Identity::ZERO},
-    {"-", Identity::ZERO},  {"+.", Identity::ZERO}, {"~:", Identity::ZERO},
-    {"j.", Identity::ZERO}, {"r.", Identity::ZERO}, {"<.", Identity::INFINITE},
-    {">.", Identity::NEGATIVE_INFINITE},            {",", Identity::RAVEL},
-    {"{", Identity::PERMUTATION},                   {"C.", Identity::PERMUTATION},
-    {"%.", Identity::IDENTITY_MATRIX},
-};
-
-Identity identity_by_spelling(uint8_t id) {
-    char text[3] = {};
-    if (id_to_spelling(id, text) == 0) return Identity::NONE;
-    for (const IdentityRow& row : IDENTITY_ROWS)
-        if (std::strcmp(row.spelling, text) == 0) return row.identity;
-    return Identity::NONE;
-}
-
-// The boolean functions with an identity element: 1 for 1, 9, 11 and 13; 0 for 2, 4, 5, 6, 7.
-Identity identity_of_boolean_function(const Array* m) {
-    if (m->rank != 0) return Identity::NONE;
-    int32_t k = atoms<int32_t>(m)[0];
-    if (k < 0) k += 16;
-    switch (k) {
-    case 1: case 9: case 11: case 13: return Identity::ONE;
-    case 2: case 4: case 5: case 6: case 7: return Identity::ZERO;
-    default: return Identity::NONE;
-    }
-}
-
-// An array of the shape of an item of y (a scalar for a scalar y) holding q.
-Array* filled_item(Array* y, Identity q) {
-    const int32_t rank = y->rank ? y->rank - 1 : 0;
-    const int32_t* shape = axes(y) + (y->rank ? 1 : 0);
-    const int64_t n = shape_product(rank, shape);
-    if (n < 0) return fail_with(ERR_WS_FULL);
-    const bool floating = q == Identity::INFINITE || q == Identity::NEGATIVE_INFINITE;
-    Array* z = alloc_array(floating ? T_FLOATING : T_BOOLEAN, n, rank, shape);
-    if (!z) return nullptr;
-    if (floating) {
-        const double v = q == Identity::INFINITE ? infinity_double : -infinity_double;
-        fill_by_doubling(size_t(n) * 8, atoms<double>(z), 8, &v);
-    } else {
-        std::memset(atoms<uint8_t>(z), q == Identity::ONE ? 1 : 0, size_t(n));
-    }
-    return z;
-}
-
-// The first axis of an item of y, 0 when the items are scalars.
-int32_t item_order(const Array* y) { return y->rank >= 2 ? axes(y)[1] : 0; }
-
-Array* identity_result(Array* y, Identity q) {
-    switch (q) {
-    case Identity::RAVEL: {
-        // An empty array of shape 0 followed by the axes after the first two.
-        const int32_t rank = y->rank > 2 ? y->rank - 1 : 1;
-        int32_t shape[MAX_RANK] = {0};
-        if (y->rank > 2) std::memcpy(shape + 1, axes(y) + 2, 4 * size_t(y->rank - 2));
-        return alloc_array(T_INTEGER, 0, rank, shape);
-    }
-    case Identity::PERMUTATION:
-        return make_progression(item_order(y), 0, 1);
-    case Identity::IDENTITY_MATRIX: {
-        const int32_t k = item_order(y);
-        const int32_t shape[2] = {k, k};
-        Array* z = alloc_array(T_BOOLEAN, int64_t(k) * k, 2, shape);
-        if (!z) return nullptr;
-        std::memset(atoms<uint8_t>(z), 0, size_t(k) * size_t(k));
-        for (int64_t i = 0; i < k; ++i) atoms<uint8_t>(z)[i * (k + 1)] = 1;
-        return z;
-    }
-    default:
-        return filled_item(y, q);
-    }
-}
-
-// The current value of a named verb, as fixing the name would find it.
-Array* fixed_verb(Array* u) {
-    while (u && is_named_reference(u)) {
-        Array* v = resolve_name(deref(body_of(u)->f));
-        if (!v) return error_number ? nullptr : fail_with(ERR_VALUE);
-        u = v;
-    }
-    if (u && u->type != T_VERB) return fail_with(ERR_DOMAIN);
-    return u;
 }
 
 // The plane that a pair of atoms of x m b. y selects (an index 0 to 3, held in a byte).
@@ -185,29 +87,12 @@ Array* verb_ranks(const FunctionBody* b) {
 
 }  // namespace
 
-Array* insert_identity(Array* u, Array* y) {
-    if (!u || !y) return nullptr;
-    const TempMark mark;
-    Array* v = fixed_verb(u);
-    if (!v) return nullptr;
-    const FunctionBody* b = body_of(v);
-    Array* f = deref(b->f);
-    Identity q = identity_by_spelling(b->id);
-    if (b->id == '/' && f) {
-        // The identity function of f applied to the number of items.
-        if (f->type != T_VERB) return fail_with(ERR_DOMAIN);
-        return mark.keep(insert_identity(f, make_integer_scalar(int32_t(item_count(y)))));
-    }
-    if (b->id == ID_BOOLEAN_ADVERB && f && is_noun(f)) q = identity_of_boolean_function(f);
-    // A derived verb carries the id of its operator; only the primitives themselves qualify.
-    else if (f) q = Identity::NONE;
-    if (q == Identity::NONE) return fail_with(ERR_DOMAIN);
-    return mark.keep(identity_result(y, q));
-}
-
 Array* make_insert(Array* u, Array*) {
     if (!u) return nullptr;
-    if (is_noun(u)) return fail_with(ERR_NONCE);
+    if (is_noun(u)) {
+        const TempMark mark;
+        return mark.keep(make_from_verb_list(u, make_integer_scalar(3)));
+    }
     if (u->type != T_VERB) return fail_with(ERR_DOMAIN);
     const uint8_t id = body_of(u)->id;
     const MonadRoutine monad = id == ',' && !deref(body_of(u)->f) ? &insert_merge_axes
@@ -222,7 +107,7 @@ Array* insert_generic(Array* y, Array* self) {
     const TempMark mark;
     Array* u = operand_of(self);
     const int64_t n = item_count(y);
-    if (n == 0) return mark.keep(insert_identity(u, y));
+    if (n == 0) return mark.keep(call_monad(y, identity_function_of(u)));
     Array* acc = item_at(y, n - 1);
     if (!acc || n == 1) return mark.keep(acc);
     Array* buffer = item_at(y, 0);

@@ -18,10 +18,6 @@
 // x u/ y: every cell of x of u's left rank with the whole of y.
 [[nodiscard]] Array* table_dyad(Array* x, Array* y, Array* self);
 
-// u/ on a y without items: the identity element of u in the shape of an item of y (or what the
-// identity-element function of u gives); "domain error" when u has none.
-[[nodiscard]] Array* insert_identity(Array* u, Array* y);
-
 [[nodiscard]] Array* boolean_fn_monad(Array* y, Array* self);
 [[nodiscard]] Array* boolean_fn_dyad(Array* x, Array* y, Array* self);
 [[nodiscard]] Array* verb_info_monad(Array* y, Array* self);

@@ -15,8 +15,11 @@
 #include "core/names.h"
 #include "core/primitives.h"
 #include "session/settings.h"
+#include "system/files.h"
+#include "system/host.h"
 #include "system/params.h"
 #include "system/reps.h"
+#include "system/scripts.h"
 #include "system/space.h"
 
 namespace {
@@ -32,21 +35,21 @@ uint8_t self_id(const Array* self) { return body_of(self)->id; }
 // Order: by key.
 //  key           kind      monad                  dyad         mr   lr   rr   level 7 only
 constexpr SystemKeyRow SYSTEM_KEYS[] = {
-    {key(0, 0),    T_VERB,   nonce_monad,           nullptr,     1,   0,   0,   false},
-    {key(0, 1),    T_VERB,   nonce_monad,           nullptr,     1,   0,   0,   false},
-    {key(0, 2),    T_VERB,   nonce_monad,           nonce_dyad,  0,   0,   0,   false},
-    {key(0, 3),    T_VERB,   nonce_monad,           nonce_dyad,  0,   0,   0,   false},
-    {key(0, 4),    T_VERB,   nonce_monad,           nonce_dyad,  1,   0,   1,   true},
-    {key(0, 5),    T_VERB,   nonce_monad,           nonce_dyad,  1,   0,   1,   true},
+    {key(0, 0),    T_VERB,   host_command_output,   nullptr,     1,   0,   0,   false},
+    {key(0, 1),    T_VERB,   host_command,          nullptr,     1,   0,   0,   false},
+    {key(0, 2),    T_VERB,   run_script,            run_script_logged, 0, 0, 0, false},
+    {key(0, 3),    T_VERB,   run_script_silent,     run_script_silent_logged, 0, 0, 0, false},
+    {key(0, 4),    T_VERB,   run_text,              run_text_logged, 1, 0, 1, true},
+    {key(0, 5),    T_VERB,   run_text_silent,       run_text_silent_logged, 1, 0, 1, true},
     {key(0, 55),   T_VERB,   exit_verb,             nullptr,     INF, 0,   0,   false},
-    {key(1, 0),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
-    {key(1, 1),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
-    {key(1, 2),    T_VERB,   nullptr,               nonce_dyad,  0,   INF, 0,   false},
-    {key(1, 3),    T_VERB,   nullptr,               nonce_dyad,  0,   INF, 0,   false},
-    {key(1, 4),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
-    {key(1, 11),   T_VERB,   nonce_monad,           nullptr,     1,   0,   0,   false},
-    {key(1, 12),   T_VERB,   nullptr,               nonce_dyad,  0,   INF, 1,   false},
-    {key(1, 55),   T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
+    {key(1, 0),    T_VERB,   list_directory,        nullptr,     INF, 0,   0,   false},
+    {key(1, 1),    T_VERB,   read_file,             nullptr,     0,   0,   0,   false},
+    {key(1, 2),    T_VERB,   nullptr,               write_file,  0,   INF, 0,   false},
+    {key(1, 3),    T_VERB,   nullptr,               append_file, 0,   INF, 0,   false},
+    {key(1, 4),    T_VERB,   file_size,             nullptr,     0,   0,   0,   false},
+    {key(1, 11),   T_VERB,   indexed_read,          nullptr,     1,   0,   0,   false},
+    {key(1, 12),   T_VERB,   nullptr,               indexed_write, 0, INF, 1,   false},
+    {key(1, 55),   T_VERB,   erase_file,            nullptr,     0,   0,   0,   false},
     {key(2, 0),    T_VERB,   nullptr,               nonce_dyad,  0,   0,   0,   false},
     {key(2, 1),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
     {key(2, 2),    T_VERB,   nonce_monad,           nonce_dyad,  0,   0,   0,   false},

@@ -141,8 +141,9 @@ TEST_F(Parser, MultipleAssignment) {
 }
 
 TEST_F(Parser, SyntaxErrors) {
-    for (const char* s : {"1 2 tplus", ") 1", "( 1", "1 )", "=: 1", "(", "tplus tplus"})
-        EXPECT_EQ(test::error_of(s), s == std::string("tplus tplus") ? ERR_NONCE : ERR_SYNTAX) << s;
+    for (const char* s : {"1 2 tplus", ") 1", "( 1", "1 )", "=: 1", "("})
+        EXPECT_EQ(test::error_of(s), ERR_SYNTAX) << s;
+    EXPECT_EQ(test::error_of("tplus tplus"), 0);   // a hook
     EXPECT_EQ(test::error_of("x."), ERR_VALUE);
     EXPECT_EQ(test::error_of("[: 3"), ERR_DOMAIN);
     EXPECT_EQ(test::error_of("2 [: 3"), ERR_DOMAIN);
