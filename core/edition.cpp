@@ -4,6 +4,8 @@
 #include "core/errors.h"
 #include "core/primitives.h"
 #include "core/words.h"
+#include "verbs/atomic.h"
+#include "verbs/guarded.h"
 
 namespace {
 
@@ -68,12 +70,15 @@ constexpr uint8_t CODES_51A[ERROR_COUNT] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  
 
 const Edition EDITION_VELL = {"vell",      "7",     Level::L7,      175,
                               0,           32,      MESSAGES_7,     ERROR_COUNT,
-                              CODES_7,     &SPELLING_7, &PRIMITIVES_7};
+                              CODES_7,     &SPELLING_7, &PRIMITIVES_7,
+                              ATOMIC_INDEX_7.data(), &NUMERICS_7};
 const Edition EDITION_VELL87 = {"vell87",    "7",     Level::L7,      175,
                                 0,           32,      MESSAGES_7,     ERROR_COUNT,
-                                CODES_7,     &SPELLING_7, &PRIMITIVES_7};
+                                CODES_7,     &SPELLING_7, &PRIMITIVES_7,
+                                ATOMIC_INDEX_7.data(), &NUMERICS_7};
 const Edition EDITION_VELL16 = {"vell16",     "5.1a",  Level::L51A,      512,
                                 65521,        33,      MESSAGES_51A,     20,
-                                CODES_51A,    &SPELLING_51A, &PRIMITIVES_51A};
+                                CODES_51A,    &SPELLING_51A, &PRIMITIVES_51A,
+                                ATOMIC_INDEX_51A.data(), &NUMERICS_51A};
 
 const Edition* edition = &EDITION_VELL;

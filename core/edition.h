@@ -10,6 +10,7 @@ enum class Level : uint8_t { L7, L51A };
 
 struct SpellingTable;    // core/words.h
 struct PrimitiveTable;   // core/primitives.h
+struct NumericRules;     // verbs/guarded.h
 
 struct Edition {
     const char* program;            // "vell", "vell87", "vell16"
@@ -23,6 +24,8 @@ struct Edition {
     const uint8_t* error_codes;     // ErrorNumber -> the edition's number, 0 when it has none
     const SpellingTable* spelling;  // the characters with "." and ":" forms, the one-byte name ids
     const PrimitiveTable* primitives;
+    const uint8_t* atomic_index;    // primitive id -> row of the atomic-dyad table, 0 for none
+    const NumericRules* numerics;
 };
 
 extern const Edition EDITION_VELL;

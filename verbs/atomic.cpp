@@ -1,11 +1,242 @@
-// The atomic dyad. Until its table is in place no primitive has a row, so the rank conjunction
-// takes the general path for every verb.
+// The atomic dyad and its table.
+//
+// Invariant: a column's loops see arguments of the column's argument type only; the result comes
+// out in the column's result type and is then brought back as the flags ask. An argument without
+// atoms counts as boolean when the column is chosen and is never converted when its counted type
+// is already the column's: no kernel runs on it.
+//
+// Special cases with loops of their own (all in the drivers of the cell engine): one to one, one
+// atom against all, each atom of the shorter argument against a run of the other. = and ~: take
+// their rows here only for insert and the scans; their dyads are the equality driver's.
 #include "verbs/atomic.h"
 
+#include "core/arrays.h"
+#include "core/convert.h"
+#include "core/edition.h"
 #include "core/errors.h"
+#include "core/tempstack.h"
+#include "verbs/arith.h"
+#include "verbs/compare.h"
+#include "verbs/elementary.h"
+#include "verbs/factorial.h"
 
-bool has_atomic_dyad_row(uint8_t) { return false; }
+namespace {
 
-Array* atomic_dyad_at_ranks(Array*, Array*, uint8_t, int32_t, int32_t) {
-    return fail_with(ERR_NONCE);
+constexpr uint32_t code(uint8_t id, uint32_t truth) { return id | truth << 8; }
+
+constexpr uint8_t ID_FLOOR_MIN = 130, ID_LESS_EQUAL = 131, ID_CEILING_MAX = 132,
+                  ID_GREATER_EQUAL = 133, ID_GCD = 136, ID_NOR = 137, ID_LCM = 138, ID_NAND = 139,
+                  ID_NOT_EQUAL = 149, ID_CIRCLE_7 = 203, ID_CIRCLE_51A = 202;
+
+}  // namespace
+
+// Order: row number, as the index maps ids to rows; the truth bits read f(0,0) f(0,1) f(1,0)
+// f(1,1) from the high bit. Columns: reduce boolean, reduce integer, floating, complex, dyad
+// boolean, dyad integer.
+extern constexpr AtomicDyadRow atomic_dyad_table[ATOMIC_ROW_COUNT] = {
+    {},
+    {code('!', 0b1101),
+     {column<less_or_equal_booleans>(0x011), column<binomial_element>(0x244),
+      column<binomial_element>(0x044), column<binomial_complex_element>(0x088),
+      column<less_or_equal_booleans>(0x011), column<binomial_element>(0x244)}},
+    {code('%', 0b0000),
+     {column<divide_floats>(0x044), column<divide_floats>(0x044), column<divide_floats>(0x044),
+      column<divide_complex>(0x088), column<divide_booleans>(0x041),
+      column<divide_integers>(0x042)}},
+    {code('*', 0b0001),
+     {column<and_booleans>(0x811), column<times_floats>(0xa44), column<times_floats>(0x844),
+      column<times_complex>(0x888), column<and_booleans>(0x011),
+      column<times_integers_in_float>(0x242)}},
+    {code('+', 0b0000),
+     {column<plus_integers>(0x822), column<plus_floats>(0xa44), column<plus_floats>(0x844),
+      column<plus_complex>(0x888), column<plus_booleans>(0x021),
+      column<plus_integers_in_float>(0x242)}},
+    {code('-', 0b0000),
+     {column<minus_integers>(0x022), column<minus_floats>(0x244), column<minus_floats>(0x044),
+      column<minus_complex>(0x088), column<minus_booleans>(0x021),
+      column<minus_integers_in_float>(0x242)}},
+    {code('<', 0b0100),
+     {column<less_than_booleans>(0x011), column<less_than_integers>(0x012),
+      column<less_than_floats>(0x014), column<less_than_floats>(0x014),
+      column<less_than_booleans>(0x011), column<less_than_integers>(0x012)}},
+    {code('=', 0b1001),
+     {column<equal_booleans>(0x811), column<equal_integers>(0x012), column<equal_floats>(0x014),
+      column<equal_complex>(0x018), column<equal_booleans>(0x011),
+      column<equal_integers>(0x012)}},
+    {code('>', 0b0010),
+     {column<greater_than_booleans>(0x011), column<greater_than_integers>(0x012),
+      column<greater_than_floats>(0x014), column<greater_than_floats>(0x014),
+      column<greater_than_booleans>(0x011), column<greater_than_integers>(0x012)}},
+    {code('^', 0b1011),
+     {column<greater_or_equal_booleans>(0x011), column<power_complex_element>(0x188),
+      column<power_complex_element>(0x188), column<power_complex_element>(0x088),
+      column<greater_or_equal_booleans>(0x011), column<power_complex_element>(0x488)}},
+    {code('|', 0b0100),
+     {column<less_than_booleans>(0x011), column<residue_integers>(0x022),
+      column<residue_floats>(0x044), column<residue_complex>(0x088),
+      column<less_than_booleans>(0x011), column<residue_integers>(0x022)}},
+    {code(ID_FLOOR_MIN, 0b0001),
+     {column<and_booleans>(0x811), column<minimum_integers>(0x822),
+      column<minimum_floats>(0x844), column<minimum_floats>(0x844), column<and_booleans>(0x011),
+      column<minimum_integers>(0x022)}},
+    {code(ID_LESS_EQUAL, 0b1101),
+     {column<less_or_equal_booleans>(0x011), column<less_or_equal_integers>(0x012),
+      column<less_or_equal_floats>(0x014), column<less_or_equal_floats>(0x014),
+      column<less_or_equal_booleans>(0x011), column<less_or_equal_integers>(0x012)}},
+    {code(ID_CEILING_MAX, 0b0111),
+     {column<or_booleans>(0x811), column<maximum_integers>(0x822), column<maximum_floats>(0x844),
+      column<maximum_floats>(0x844), column<or_booleans>(0x011),
+      column<maximum_integers>(0x022)}},
+    {code(ID_GREATER_EQUAL, 0b1011),
+     {column<greater_or_equal_booleans>(0x011), column<greater_or_equal_integers>(0x012),
+      column<greater_or_equal_floats>(0x014), column<greater_or_equal_floats>(0x014),
+      column<greater_or_equal_booleans>(0x011), column<greater_or_equal_integers>(0x012)}},
+    {code(ID_GCD, 0b0111),
+     {column<or_booleans>(0x811), column<gcd_integers>(0x822), column<gcd_floats>(0x844),
+      column<gcd_complex>(0x888), column<or_booleans>(0x011), column<gcd_integers>(0x022)}},
+    {code(ID_NOR, 0b1000),
+     {column<nor_booleans>(0x011), column<nor_booleans>(0x011), column<nor_booleans>(0x011),
+      column<nor_booleans>(0x011), column<nor_booleans>(0x011), column<nor_booleans>(0x011)}},
+    {code(ID_LCM, 0b0001),
+     {column<and_booleans>(0x811), column<lcm_floats>(0xa24), column<lcm_floats>(0x844),
+      column<lcm_complex>(0x888), column<and_booleans>(0x011), column<lcm_integers>(0x242)}},
+    {code(ID_NAND, 0b1110),
+     {column<nand_booleans>(0x011), column<nand_booleans>(0x011), column<nand_booleans>(0x011),
+      column<nand_booleans>(0x011), column<nand_booleans>(0x011), column<nand_booleans>(0x011)}},
+    {code(ID_NOT_EQUAL, 0b0110),
+     {column<not_equal_booleans>(0x811), column<not_equal_integers>(0x012),
+      column<not_equal_floats>(0x014), column<not_equal_complex>(0x018),
+      column<not_equal_booleans>(0x011), column<not_equal_integers>(0x012)}},
+    {code(ID_CIRCLE_7, 0b0000),
+     {column<circle_complex_element>(0x188), column<circle_complex_element>(0x188),
+      column<circle_complex_element>(0x188), column<circle_complex_element>(0x088),
+      column<circle_complex_element>(0x188), column<circle_complex_element>(0x188)}},
+};
+static_assert(sizeof atomic_dyad_table / sizeof atomic_dyad_table[0] == 21);
+static_assert(atomic_row_id(atomic_dyad_table[ROW_CIRCLE]) == ID_CIRCLE_7);
+
+namespace {
+
+// The row ids are those of the current level; the older level spells o. with another id.
+constexpr std::array<uint8_t, 256> make_atomic_index(uint8_t circle_id) {
+    std::array<uint8_t, 256> index{};
+    for (int32_t r = 1; r < ATOMIC_ROW_COUNT; ++r) index[atomic_row_id(atomic_dyad_table[r])] = uint8_t(r);
+    index[ID_CIRCLE_7] = 0;
+    index[circle_id] = ROW_CIRCLE;
+    return index;
+}
+
+uint32_t effective_type(const Array* a) { return a->atom_count ? a->type : T_BOOLEAN; }
+
+int32_t dyad_column_number(uint32_t type) {
+    switch (type) {
+    case T_BOOLEAN: return 4;
+    case T_INTEGER: return 5;
+    case T_FLOATING: return 2;
+    default: return 3;
+    }
+}
+
+int32_t reduce_column_number(uint32_t type) {
+    switch (type) {
+    case T_BOOLEAN: return 0;
+    case T_INTEGER: return 1;
+    case T_FLOATING: return 2;
+    default: return 3;
+    }
+}
+
+// The dyad column for the larger of the two counted types, and both arguments converted to its
+// argument type (y first); false with "domain error" when one does not convert.
+bool prepare_arguments(const AtomicDyadRow& row, Array** x, Array** y, const AtomicColumn** c) {
+    const uint32_t tx = effective_type(*x), ty = effective_type(*y);
+    *c = &row.columns[dyad_column_number(tx > ty ? tx : ty)];
+    const uint32_t a = column_argument_type((*c)->flags);
+    if (ty != a && !(*y = convert_or_fail(a, *y))) return false;
+    if (tx != a && !(*x = convert_or_fail(a, *x))) return false;
+    return true;
+}
+
+}  // namespace
+
+extern constexpr std::array<uint8_t, 256> ATOMIC_INDEX_7 = make_atomic_index(ID_CIRCLE_7);
+extern constexpr std::array<uint8_t, 256> ATOMIC_INDEX_51A = make_atomic_index(ID_CIRCLE_51A);
+
+bool has_atomic_dyad_row(uint8_t id) { return edition->atomic_index[id] != 0; }
+
+const AtomicDyadRow& atomic_row_of_id(uint8_t id) { return atomic_dyad_table[edition->atomic_index[id]]; }
+
+const AtomicDyadRow* atomic_row_of_verb(const Array* verb) {
+    if (!verb) return nullptr;
+    const Array* f = deref(body_of(verb)->f);
+    return f ? &atomic_row_of_id(body_of(f)->id) : &atomic_dyad_table[0];
+}
+
+const AtomicColumn& dyad_column(uint8_t id, uint32_t type) {
+    return atomic_row_of_id(id).columns[dyad_column_number(type)];
+}
+
+const AtomicColumn* reduce_column_of_verb(const Array* verb, uint32_t type) {
+    const AtomicDyadRow* row = atomic_row_of_verb(verb);
+    if (!row || row->code == 0) return nullptr;
+    return &row->columns[reduce_column_number(type)];
+}
+
+uint32_t column_argument_type(uint32_t flags) {
+    if (flags & COLUMN_ARG_FLOATING) return T_FLOATING;
+    if (flags & COLUMN_ARG_INTEGER) return T_INTEGER;
+    if (flags & COLUMN_ARG_COMPLEX) return T_COMPLEX;
+    if (flags & COLUMN_ARG_BOOLEAN) return T_BOOLEAN;
+    return T_COMPLEX;
+}
+
+uint32_t column_result_type(uint32_t flags) {
+    if (flags & COLUMN_RESULT_BOOLEAN) return T_BOOLEAN;
+    if (flags & COLUMN_RESULT_INTEGER) return T_INTEGER;
+    if (flags & COLUMN_RESULT_FLOATING) return T_FLOATING;
+    return T_COMPLEX;
+}
+
+Array* convert_to_column_argument(uint32_t flags, Array* a) {
+    return convert_or_fail(column_argument_type(flags), a);
+}
+
+Array* convert_column_result(uint32_t flags, Array* z) {
+    if (!z) return nullptr;
+    if ((flags & COLUMN_TO_FLOAT_IF_EXACT) && z->type != T_FLOATING)
+        return convert_if_possible(T_FLOATING, z);
+    if ((flags & COLUMN_DEMOTE_TO_INTEGER) && z->type != T_INTEGER)
+        return integral_floats_to_integer(z);
+    if ((flags & COLUMN_COMPLEX_TO_INTEGER) && z->type != T_INTEGER) {
+        Array* f = convert_if_possible(T_FLOATING, z);
+        return f->type == T_FLOATING ? convert_if_possible(T_INTEGER, f) : f;
+    }
+    return z;
+}
+
+Array* atomic_dyad_of_row(Array* x, Array* y, int32_t row) {
+    if (!x || !y) return nullptr;
+    const TempMark mark;
+    const AtomicColumn* c;
+    if (!prepare_arguments(atomic_dyad_table[row], &x, &y, &c)) return nullptr;
+    Array* z = atomic_dyad_prefix(x, y, column_result_type(c->flags), c->dyad);
+    return mark.keep(convert_column_result(c->flags, z));
+}
+
+Array* atomic_dyad(Array* x, Array* y, uint8_t id) {
+    return atomic_dyad_of_row(x, y, edition->atomic_index[id]);
+}
+
+Array* atomic_dyad_of_row_at_ranks(Array* x, Array* y, int32_t row, int32_t kx, int32_t ky) {
+    if (!x || !y) return nullptr;
+    const TempMark mark;
+    const AtomicColumn* c;
+    if (!prepare_arguments(atomic_dyad_table[row], &x, &y, &c)) return nullptr;
+    Array* z = atomic_dyad_ranked(x, y, column_result_type(c->flags), kx, ky, c->dyad);
+    return mark.keep(convert_column_result(c->flags, z));
+}
+
+Array* atomic_dyad_at_ranks(Array* x, Array* y, uint8_t id, int32_t kx, int32_t ky) {
+    if (id == '=' || id == ID_NOT_EQUAL) return equality_dyad(x, y, kx, ky, id);
+    return atomic_dyad_of_row_at_ranks(x, y, edition->atomic_index[id], kx, ky);
 }

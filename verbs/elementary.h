@@ -1,21 +1,47 @@
-// Elementary functions: the guarded real functions every exponential and circular value goes
-// through, so that large and infinite arguments give the system's clamped results.
+// Elementary functions: the element kernels of the scientific verbs and the verbs ^ ^. %: j. r.
+// o. and the monads of +. and *.
+//
+// Real arguments take real paths where the result is real; functions whose result can leave the
+// reals are computed in complex and come back to floating when every imaginary part vanishes.
 #pragma once
 
-#include <cmath>
+#include <cstdint>
 
-constexpr double TWO_PI = 6.283185307179586;
-constexpr double EXP_CLAMP = 709.0;
+#include "core/forward.h"
+#include "verbs/complex.h"
+#include "verbs/guarded.h"
 
-// An infinite argument is taken as 0; any other is first reduced into one period.
-[[nodiscard]] inline double guarded_sin(double x) {
-    if (std::isinf(x)) return 0.0;
-    return std::sin(x - TWO_PI * std::floor(x / TWO_PI));
+[[nodiscard]] inline double exp_float_element(double y) { return guarded_exp(y); }
+[[nodiscard]] inline Complex exp_complex_element(Complex y) { return complex_exp(y); }
+[[nodiscard]] inline Complex log_complex_element(Complex y) { return complex_log(y); }
+[[nodiscard]] inline Complex sqrt_complex_element(Complex y) { return complex_sqrt(y); }
+[[nodiscard]] inline Complex power_complex_element(Complex x, Complex y) {
+    return complex_power(x, y);
 }
-[[nodiscard]] inline double guarded_cos(double x) {
-    if (std::isinf(x)) return 1.0;
-    return std::cos(x - TWO_PI * std::floor(x / TWO_PI));
+[[nodiscard]] inline Complex circle_complex_element(Complex x, Complex y) {
+    return complex_circle(x, y);
 }
-[[nodiscard]] inline double guarded_exp(double x) {
-    return x > EXP_CLAMP ? HUGE_VAL : std::exp(x);
-}
+
+// y raised to at least floating, then the real loop on a floating y (floating result) or the
+// complex loop on a complex y (complex result). An empty y gives an empty floating result.
+using ElementLoop = void (*)(const void* y, void* z, int64_t n);
+[[nodiscard]] Array* apply_float_or_complex(Array* y, ElementLoop real, ElementLoop complex);
+
+[[nodiscard]] Array* exponential(Array* y, Array* self = nullptr);
+[[nodiscard]] Array* power(Array* x, Array* y, Array* self = nullptr);
+[[nodiscard]] Array* natural_log(Array* y, Array* self = nullptr);
+[[nodiscard]] Array* logarithm(Array* x, Array* y, Array* self = nullptr);
+[[nodiscard]] Array* square_root(Array* y, Array* self = nullptr);
+[[nodiscard]] Array* root(Array* x, Array* y, Array* self = nullptr);
+[[nodiscard]] Array* times_imaginary(Array* y, Array* self = nullptr);
+[[nodiscard]] Array* make_complex(Array* x, Array* y, Array* self = nullptr);
+[[nodiscard]] Array* unit_polar(Array* y, Array* self = nullptr);
+[[nodiscard]] Array* polar(Array* x, Array* y, Array* self = nullptr);
+[[nodiscard]] Array* pi_times(Array* y, Array* self = nullptr);
+[[nodiscard]] Array* circle(Array* x, Array* y, Array* self = nullptr);
+// Each atom of y as the pair real part, imaginary part (+. y), or magnitude, angle (*. y).
+[[nodiscard]] Array* real_imaginary(Array* y, Array* self = nullptr);
+[[nodiscard]] Array* length_angle(Array* y, Array* self = nullptr);
+[[nodiscard]] Array* nonce_c_monad(Array* y, Array* self = nullptr);
+[[nodiscard]] Array* nonce_c_dyad(Array* x, Array* y, Array* self = nullptr);
+[[nodiscard]] Array* nonce_p_monad(Array* y, Array* self = nullptr);
