@@ -16,16 +16,20 @@
 
 #include "core/arrays.h"
 #include "core/cells.h"
+#include "core/convert.h"
 #include "core/errors.h"
 #include "core/functions.h"
 #include "core/make.h"
+#include "core/primitives.h"
 #include "core/startup.h"
 #include "core/tempstack.h"
 #include "core/trains.h"
 #include "operators/cut.h"
+#include "operators/insert.h"
 #include "operators/verblists.h"
 #include "verbs/atomic.h"
 #include "verbs/box.h"
+#include "verbs/indexof.h"
 
 namespace {
 
@@ -159,12 +163,6 @@ Array* oblique_cells(Array* y, const ObliqueTable& t, int64_t i) {
     return z;
 }
 
-// x i. x for the items of x: each item's class is the index of its first occurrence.
-Array* key_classes(Array* x) {
-    (void)x;
-    return fail_with(ERR_NONCE);
-}
-
 // The items of y in the order g (a permutation of the item indices).
 Array* items_in_order(Array* y, const int32_t* g, int64_t n) {
     Array* z = item_slice(y, 0, n);
@@ -174,6 +172,206 @@ Array* items_in_order(Array* y, const int32_t* g, int64_t n) {
     char* to = atoms<char>(z);
     for (int64_t i = 0; i < n; ++i) std::memcpy(to + i * bytes, from + size_t(g[i]) * bytes, bytes);
     return z;
+}
+
+// The boolean scans in closed form: entry i is the fold of atoms 0 .. i from the right. c is the
+// index of the first 0 or 1 (n when there is none); alternating runs always begin at entry 0.
+constexpr uint8_t ONE_ZERO[2] = {1, 0};
+constexpr uint8_t ZERO_ONE[2] = {0, 1};
+
+void boolean_scan_kernel(uint32_t truth, const uint8_t* b, uint8_t* z, int64_t n) {
+    auto first = [&](uint8_t v) {
+        const void* p = std::memchr(b, v, size_t(n));
+        return p ? static_cast<const uint8_t*>(p) - b : n;
+    };
+    auto fill = [&](int64_t from, int64_t to, uint8_t v) {
+        if (to > from) std::memset(z + from, v, size_t(to - from));
+    };
+    auto alternate = [&](int64_t to, const uint8_t* pattern) {
+        fill_by_doubling(size_t(to), z, 2, pattern);
+    };
+    switch (truth) {
+    case 1: {
+        const int64_t c = first(0);
+        fill(0, c, 1);
+        fill(c, n, 0);
+        break;
+    }
+    case 2: {
+        const int64_t c = first(0);
+        alternate(c, ONE_ZERO);
+        fill(c, n, c % 2 == 1);
+        break;
+    }
+    case 4: {
+        const int64_t c = first(1);
+        fill(0, n, 0);
+        if (c < n) z[c] = 1;
+        break;
+    }
+    case 6: {
+        uint8_t p = 0;
+        for (int64_t i = 0; i < n; ++i) z[i] = p ^= b[i];
+        break;
+    }
+    case 7: {
+        const int64_t c = first(1);
+        fill(0, c, 0);
+        fill(c, n, 1);
+        break;
+    }
+    case 8: {
+        const int64_t c = first(1);
+        alternate(c, ZERO_ONE);
+        if (c < n) z[c] = c % 2 == 0;
+        fill(c + 1, n, c % 2 == 1);
+        break;
+    }
+    case 9: {
+        uint8_t p = 1;
+        for (int64_t i = 0; i < n; ++i) z[i] = p = p == b[i];
+        break;
+    }
+    case 11: {
+        const int64_t c = first(1);
+        alternate(c, ZERO_ONE);
+        fill(c, n, c % 2 == 0);
+        break;
+    }
+    case 13: {
+        const int64_t c = first(0);
+        fill(0, n, 1);
+        if (c < n) z[c] = 0;
+        break;
+    }
+    case 14: {
+        const int64_t c = first(0);
+        alternate(c, ONE_ZERO);
+        if (c < n) z[c] = c % 2 == 1;
+        fill(c + 1, n, c % 2 == 0);
+        break;
+    }
+    default:
+        // The rows of the atomic-dyad table hold no other table; each prefix is folded in turn.
+        for (int64_t i = 0; i < n; ++i) {
+            uint8_t r = b[i];
+            for (int64_t k = i; k-- > 0;) r = (truth >> (3 - 2 * b[k] - r)) & 1;
+            z[i] = r;
+        }
+        break;
+    }
+}
+
+bool has_zero(const Array* y) {
+    const int64_t n = y->atom_count;
+    switch (y->type) {
+    case T_INTEGER:
+        for (int64_t i = 0; i < n; ++i)
+            if (atoms<int32_t>(y)[i] == 0) return true;
+        return false;
+    case T_FLOATING:
+        for (int64_t i = 0; i < n; ++i)
+            if (atoms<double>(y)[i] == 0) return true;
+        return false;
+    default:
+        for (int64_t i = 0; i < 2 * n; i += 2)
+            if (atoms<double>(y)[i] == 0 && atoms<double>(y)[i + 1] == 0) return true;
+        return false;
+    }
+}
+
+// y with its items taken alternately as they are and through op with -1: times for -, power for %.
+Array* alternated(Array* y, uint8_t op) {
+    const int64_t n = item_count(y);
+    Array* signs = alloc_array(T_INTEGER, n, 1, nullptr);
+    if (!signs) return nullptr;
+    for (int64_t i = 0; i < n; ++i) atoms<int32_t>(signs)[i] = i % 2 ? -1 : 1;
+    return op == '*' ? atomic_dyad(signs, y, op) : atomic_dyad(y, signs, op);
+}
+
+// The prefix scan of the atomic verb id on y: (id/)\ y.
+Array* scan_of(Array* y, uint8_t id) {
+    return call_monad(y, make_prefix(make_insert(primitive_by_id(id), nullptr), nullptr));
+}
+
+// Scans in place: the converted copy, the column's loop, then the column's conversion.
+Array* scan_column(Array* y, const AtomicColumn& column, ScanLoop loop) {
+    Array* z = convert_to_column_argument(column.flags, y);
+    if (!z) return nullptr;
+    loop(atoms<char>(z), item_count(z), atoms_per_item(z));
+    if (error_number) return nullptr;
+    return convert_column_result(column.flags, z);
+}
+
+// +/\ and -/\ on booleans, in integers: running sums and running alternating sums.
+Array* boolean_running_sums(Array* y, bool alternate) {
+    Array* z = convert_or_fail(T_INTEGER, y);
+    if (!z) return nullptr;
+    const int64_t n = item_count(z), g = atoms_per_item(z);
+    int32_t* d = atoms<int32_t>(z);
+    for (int64_t k = 1; k < n; ++k) {
+        const int32_t* before = d + (k - 1) * g;
+        int32_t* item = d + k * g;
+        if (alternate && k % 2)
+            for (int64_t j = 0; j < g; ++j) item[j] = before[j] - item[j];
+        else
+            for (int64_t j = 0; j < g; ++j) item[j] += before[j];
+    }
+    return z;
+}
+
+Array* prefix_scan_boolean(Array* y, Array* self) {
+    Array* u = operand_of(self);
+    const AtomicDyadRow& row = *atomic_row_of_verb(u);
+    const uint32_t truth = truth_table(row);
+    const int64_t n = item_count(y), g = atoms_per_item(y);
+    if (truth != 0 && g == 1) {
+        Array* z = alloc_array(T_BOOLEAN, n, y->rank, axes(y));
+        if (z) boolean_scan_kernel(truth, atoms<uint8_t>(y), atoms<uint8_t>(z), n);
+        return z;
+    }
+    const uint8_t id = atomic_row_id(row);
+    if (id == '+' || id == '-') return boolean_running_sums(y, id == '-');
+    const AtomicColumn& column = *reduce_column_of_verb(u, T_BOOLEAN);
+    if (!(column.flags & COLUMN_RESULT_BOOLEAN))
+        return prefix_scan_atomic(convert_or_fail(T_FLOATING, y), self);
+    if ((column.flags & COLUMN_ASSOCIATIVE) && column.prefix_scan)
+        return scan_column(y, column, column.prefix_scan);
+    // Each column of atoms is gathered into a list, scanned in closed form and put back.
+    Array* z = alloc_array(T_BOOLEAN, y->atom_count, y->rank, axes(y));
+    Array* list = alloc_array(T_BOOLEAN, n, 1, nullptr);
+    Array* scanned = alloc_array(T_BOOLEAN, n, 1, nullptr);
+    if (!z || !list || !scanned) return nullptr;
+    const uint8_t* b = atoms<uint8_t>(y);
+    uint8_t* l = atoms<uint8_t>(list);
+    uint8_t* s = atoms<uint8_t>(scanned);
+    uint8_t* d = atoms<uint8_t>(z);
+    for (int64_t j = 0; j < g; ++j) {
+        for (int64_t i = 0; i < n; ++i) l[i] = b[i * g + j];
+        boolean_scan_kernel(truth, l, s, n);
+        for (int64_t i = 0; i < n; ++i) d[i * g + j] = s[i];
+    }
+    return z;
+}
+
+// A suffix scan of a comparison on numbers: each suffix's result from the next one through f's
+// own dyad, the last item being the last result; the n results are opened into one array.
+Array* suffix_scan_by_dyad(Array* y, Array* f) {
+    const int64_t n = item_count(y);
+    Array* results = alloc_array(T_BOXED, n, 1, nullptr);
+    Array* previous = item_at(y, n - 1);
+    Array* cell = item_at(y, 0);
+    if (!results || !previous || !cell) return nullptr;
+    set_box_item(results, n - 1, previous);
+    const size_t bytes = size_t(cell->atom_count) * atom_size(y->type);
+    for (int64_t k = n - 1; k-- > 0;) {
+        std::memcpy(atoms<char>(cell), atoms<char>(y) + size_t(k) * bytes, bytes);
+        previous = call_dyad(cell, previous, f);
+        if (!previous) return nullptr;
+        set_box_item(results, k, previous);
+        if (previous == cell && !(cell = item_at(y, 0))) return nullptr;
+    }
+    return open_box(results);
 }
 
 }  // namespace
@@ -237,7 +435,8 @@ Array* key_dyad(Array* x, Array* y, Array* self) {
     const TempMark mark;
     const int64_t n = item_count(y);
     if (item_count(x) != n) return fail_with(ERR_LENGTH);
-    Array* classes = key_classes(x);
+    // Each item's class is the index of its first occurrence.
+    Array* classes = index_of(x, x);
     if (!classes) return nullptr;
     const int32_t* c = atoms<int32_t>(classes);
     // A stable counting sort: the classes are indices below n.
@@ -292,6 +491,38 @@ Array* outfix_dyad(Array* x, Array* y, Array* self) {
     return mark.keep(apply_dyad_cells(ranges, y, self, 1, INFINITE_RANK, call));
 }
 
-Array* prefix_scan_atomic(Array* y, Array* self) { return prefix_monad(y, self); }
+Array* prefix_scan_atomic(Array* y, Array* self) {
+    if (!y) return nullptr;
+    const int64_t n = item_count(y);
+    if (n <= 1 || is_empty(y) || !(y->type & T_NUMERIC)) return prefix_monad(y, self);
+    const TempMark mark;
+    if (y->type == T_BOOLEAN) return mark.keep(prefix_scan_boolean(y, self));
+    Array* u = operand_of(self);
+    // -/\ and %/\ become the associative +/\ and */\ of the items taken alternately.
+    switch (atomic_row_id(*atomic_row_of_verb(u))) {
+    case '-':
+        return mark.keep(scan_of(alternated(y, '*'), '+'));
+    case '%':
+        if (has_zero(y)) return prefix_monad(y, self);
+        return mark.keep(scan_of(alternated(y, '^'), '*'));
+    default:
+        break;
+    }
+    const AtomicColumn* column = reduce_column_of_verb(u, y->type);
+    if (!column || !column->prefix_scan || !(column->flags & COLUMN_ASSOCIATIVE))
+        return prefix_monad(y, self);
+    return mark.keep(scan_column(y, *column, column->prefix_scan));
+}
 
-Array* suffix_scan_atomic(Array* y, Array* self) { return suffix_monad(y, self); }
+Array* suffix_scan_atomic(Array* y, Array* self) {
+    if (!y) return nullptr;
+    if (item_count(y) < 2 || !(y->type & T_NUMERIC)) return suffix_monad(y, self);
+    const TempMark mark;
+    Array* u = operand_of(self);
+    const AtomicColumn* column = reduce_column_of_verb(u, y->type);
+    if (y->type == T_BOOLEAN || !(column->flags & COLUMN_RESULT_BOOLEAN)) {
+        if (!column->suffix_scan) return suffix_monad(y, self);
+        return mark.keep(scan_column(y, *column, column->suffix_scan));
+    }
+    return mark.keep(suffix_scan_by_dyad(y, deref(body_of(u)->f)));
+}

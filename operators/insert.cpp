@@ -37,14 +37,88 @@ constexpr uint8_t ID_BOOLEAN_ADVERB = 194;   // b.
 
 Array* operand_of(Array* self) { return deref(body_of(self)->f); }
 
-// Item i of y as a new array of the item's shape; a scalar is its own only item.
-Array* item_at(Array* y, int64_t i) {
-    const int32_t rank = y->rank ? y->rank - 1 : 0;
-    const int64_t per_item = atoms_per_item(y);
-    Array* z = alloc_array(y->type, per_item, rank, axes(y) + (y->rank ? 1 : 0));
-    if (!z || per_item == 0) return z;
-    const size_t bytes = size_t(per_item) * atom_size(y->type);
-    std::memcpy(atoms<char>(z), atoms<char>(y) + size_t(i) * bytes, bytes);
+constexpr uint32_t FOLD_TYPES = T_BOOLEAN | T_INTEGER | T_FLOATING | T_COMPLEX;
+
+// y in the column's argument type. The fold only reads the items, so y itself serves when it
+// has that type already.
+Array* in_argument_type(uint32_t flags, Array* y) {
+    return y->type == column_argument_type(flags) ? y : convert_to_column_argument(flags, y);
+}
+
+// Folds the items of v (in the column's argument type) into a copy of its last item.
+Array* fold_column(Array* v, const AtomicColumn& column) {
+    if (!v) return nullptr;
+    const int64_t n = item_count(v);
+    Array* acc = item_at(v, n - 1);
+    if (!acc) return nullptr;
+    column.fold(atoms<char>(v), atoms<char>(acc), n - 1, acc->atom_count);
+    if (error_number) return nullptr;
+    return convert_column_result(column.flags, acc);
+}
+
+int64_t count_ones(const uint8_t* b, int64_t n) {
+    int64_t s = 0;
+    for (int64_t i = 0; i < n; ++i) s += b[i];
+    return s;
+}
+
+// The fold of n booleans from the right for the ten truth tables that have a closed form; -1 for
+// any other table. e is the index of the first 0 or 1, n when there is none.
+int32_t closed_boolean_fold(uint32_t truth, const uint8_t* b, int64_t n) {
+    auto first = [&](uint8_t v) {
+        const void* p = std::memchr(b, v, size_t(n));
+        return p ? static_cast<const uint8_t*>(p) - b : n;
+    };
+    switch (truth) {
+    case 1: return first(0) == n;
+    case 2: return first(0) % 2 == 1;
+    case 4: return b[n - 1] == 1 && first(1) == n - 1;
+    case 6: return int32_t(count_ones(b, n) % 2);
+    case 7: return first(1) < n;
+    case 8: {
+        const int64_t e = first(1);
+        return e < n - 1 ? e % 2 == 1 : e % 2 == 0;
+    }
+    case 9: return (n - count_ones(b, n)) % 2 == 0;
+    case 11: return first(1) % 2 == 0;
+    case 13: return b[n - 1] == 1 || first(0) < n - 1;
+    case 14: {
+        const int64_t e = first(0);
+        return e < n - 1 ? e % 2 == 0 : e % 2 == 1;
+    }
+    default: return -1;
+    }
+}
+
+// An array of the shape of an item of y and the given type.
+Array* item_shaped(Array* y, uint32_t type) {
+    return alloc_array(type, atoms_per_item(y), y->rank - 1, axes(y) + 1);
+}
+
+// +/ and -/ on booleans, in integers: s := b + s, or s := b - s, from the last item to the first.
+Array* boolean_sum(Array* y, bool alternate) {
+    const int64_t n = item_count(y), g = atoms_per_item(y);
+    Array* z = item_shaped(y, T_INTEGER);
+    if (!z) return nullptr;
+    const uint8_t* b = atoms<uint8_t>(y);
+    int32_t* s = atoms<int32_t>(z);
+    if (g == 1) {
+        int64_t even = 0, all = 0;
+        for (int64_t i = 0; i < n; i += 2) even += b[i];
+        all = count_ones(b, n);
+        s[0] = int32_t(alternate ? 2 * even - all : all);
+        return z;
+    }
+    const uint8_t* last = b + (n - 1) * g;
+    for (int64_t j = 0; j < g; ++j) s[j] = last[j];
+    for (int64_t i = n - 1; i-- > 0;) {
+        const uint8_t* RESTRICT item = b + i * g;
+        int32_t* RESTRICT acc = s;
+        if (alternate)
+            for (int64_t j = 0; j < g; ++j) acc[j] = item[j] - acc[j];
+        else
+            for (int64_t j = 0; j < g; ++j) acc[j] += item[j];
+    }
     return z;
 }
 
@@ -127,9 +201,37 @@ Array* insert_generic(Array* y, Array* self) {
     return mark.keep(acc);
 }
 
-Array* insert_atomic(Array* y, Array* self) { return insert_generic(y, self); }
+Array* insert_atomic(Array* y, Array* self) {
+    if (!y) return nullptr;
+    if (item_count(y) <= 1 || is_empty(y) || !(y->type & FOLD_TYPES))
+        return insert_generic(y, self);
+    if (y->type == T_BOOLEAN) return insert_boolean(y, self);
+    const AtomicColumn* column = reduce_column_of_verb(self, y->type);
+    if (!column || !column->fold || (column->flags & COLUMN_RESULT_BOOLEAN))
+        return insert_generic(y, self);
+    const TempMark mark;
+    return mark.keep(fold_column(in_argument_type(column->flags, y), *column));
+}
 
-Array* insert_boolean(Array* y, Array* self) { return insert_generic(y, self); }
+Array* insert_boolean(Array* y, Array* self) {
+    if (!y) return nullptr;
+    const TempMark mark;
+    const AtomicDyadRow& row = *atomic_row_of_verb(self);
+    if (atoms_per_item(y) == 1) {
+        const int32_t r = closed_boolean_fold(truth_table(row), atoms<uint8_t>(y), item_count(y));
+        if (r >= 0) {
+            Array* z = item_shaped(y, T_BOOLEAN);
+            if (z) atoms<uint8_t>(z)[0] = uint8_t(r);
+            return mark.keep(z);
+        }
+    }
+    const uint8_t id = atomic_row_id(row);
+    if (id == '+' || id == '-') return mark.keep(boolean_sum(y, id == '-'));
+    const AtomicColumn* column = reduce_column_of_verb(self, T_BOOLEAN);
+    if ((column->flags & COLUMN_RESULT_BOOLEAN) && column->fold)
+        return mark.keep(fold_column(in_argument_type(column->flags, y), *column));
+    return mark.keep(insert_atomic(convert_or_fail(T_FLOATING, y), self));
+}
 
 Array* insert_merge_axes(Array* y, Array* self) {
     if (!y) return nullptr;
