@@ -303,6 +303,39 @@ Array* scan_column(Array* y, const AtomicColumn& column, ScanLoop loop) {
     return convert_column_result(column.flags, z);
 }
 
+// Fast path: +/\ on integers whose running sums all fit in 32 bits is exact in integers, and the
+// floating scan and its demotion would give the same atoms. Null, with nothing signalled, when a
+// sum leaves the range.
+Array* integer_running_sums(Array* y) {
+    Array* z = alloc_array(T_INTEGER, y->atom_count, y->rank, axes(y));
+    if (!z) return nullptr;
+    const int64_t n = item_count(y), g = atoms_per_item(y);
+    const int32_t* a = atoms<int32_t>(y);
+    int32_t* d = atoms<int32_t>(z);
+    uint64_t outside = 0;   // bits above the low 32 of some sum moved 2^31 up
+    if (g == 1) {
+        int64_t s = 0;
+        for (int64_t i = 0; i < n; ++i) {
+            s += a[i];
+            d[i] = int32_t(s);
+            outside |= uint64_t(s + 2147483648LL) >> 32;
+        }
+    } else {
+        std::memcpy(d, a, size_t(g) * 4);
+        for (int64_t k = 1; k < n; ++k) {
+            const int32_t* RESTRICT before = d + (k - 1) * g;
+            const int32_t* RESTRICT item = a + k * g;
+            int32_t* RESTRICT out = d + k * g;
+            for (int64_t j = 0; j < g; ++j) {
+                const int64_t s = int64_t(before[j]) + item[j];
+                out[j] = int32_t(s);
+                outside |= uint64_t(s + 2147483648LL) >> 32;
+            }
+        }
+    }
+    return outside ? nullptr : z;
+}
+
 // +/\ and -/\ on booleans, in integers: running sums and running alternating sums.
 Array* boolean_running_sums(Array* y, bool alternate) {
     Array* z = convert_or_fail(T_INTEGER, y);
@@ -500,8 +533,13 @@ Array* prefix_scan_atomic(Array* y, Array* self) {
     Array* u = operand_of(self);
     // -/\ and %/\ become the associative +/\ and */\ of the items taken alternately.
     switch (atomic_row_id(*atomic_row_of_verb(u))) {
-    case '-':
-        return mark.keep(scan_of(alternated(y, '*'), '+'));
+    case '-': {
+        Array* z = scan_of(alternated(y, '*'), '+');
+        // Negating -2147483648 leaves the integers; the sums come back when they fit, as the
+        // scan of integers gives them.
+        if (z && y->type == T_INTEGER && z->type == T_FLOATING) z = integral_floats_to_integer(z);
+        return mark.keep(z);
+    }
     case '%':
         if (has_zero(y)) return prefix_monad(y, self);
         return mark.keep(scan_of(alternated(y, '^'), '*'));
@@ -511,6 +549,9 @@ Array* prefix_scan_atomic(Array* y, Array* self) {
     const AtomicColumn* column = reduce_column_of_verb(u, y->type);
     if (!column || !column->prefix_scan || !(column->flags & COLUMN_ASSOCIATIVE))
         return prefix_monad(y, self);
+    if (y->type == T_INTEGER && atomic_row_id(*atomic_row_of_verb(u)) == '+') {
+        if (Array* z = integer_running_sums(y)) return mark.keep(z);
+    }
     return mark.keep(scan_column(y, *column, column->prefix_scan));
 }
 

@@ -11,6 +11,7 @@
 //   column's fold loop runs over the whole argument in its argument type, and the column's flags
 //   bring the result back (integer + folds in floating and demotes); a column whose result is
 //   boolean from other arguments (a comparison) takes the general fold;
+// - integers that a column folds in floating are widened block by block into one buffer;
 // - boolean y: the ten truth tables of one-atom items answer in closed form by a search for the
 //   first 0 or 1 or a count of 1s; + counts and - sums alternately, in integers; any other verb
 //   folds in place on booleans, or in floating when its boolean column leaves the booleans.
@@ -43,6 +44,33 @@ constexpr uint32_t FOLD_TYPES = T_BOOLEAN | T_INTEGER | T_FLOATING | T_COMPLEX;
 // has that type already.
 Array* in_argument_type(uint32_t flags, Array* y) {
     return y->type == column_argument_type(flags) ? y : convert_to_column_argument(flags, y);
+}
+
+// Fast path: integers folded by a floating column are widened a block of items at a time into
+// one buffer, so the fold makes no floating copy of y. Widening is exact and the blocks are
+// folded from the last to the first, so the accumulator sees the same atoms in the same order.
+constexpr int64_t FOLD_BLOCK_ATOMS = 4096;
+
+void widen_integers(const int32_t* RESTRICT from, double* RESTRICT to, int64_t n) {
+    for (int64_t i = 0; i < n; ++i) to[i] = from[i];
+}
+
+Array* fold_integers_as_floats(Array* y, const AtomicColumn& column) {
+    const int64_t n = item_count(y), g = atoms_per_item(y);
+    int64_t per_block = g < FOLD_BLOCK_ATOMS ? FOLD_BLOCK_ATOMS / g : 1;
+    if (per_block > n - 1) per_block = n - 1;
+    Array* acc = alloc_array(T_FLOATING, g, y->rank - 1, axes(y) + 1);
+    Array* buffer = alloc_array(T_FLOATING, per_block * g, 1, nullptr);
+    if (!acc || !buffer) return nullptr;
+    const int32_t* items = atoms<int32_t>(y);
+    widen_integers(items + (n - 1) * g, atoms<double>(acc), g);
+    for (int64_t end = n - 1; end > 0; end -= per_block) {
+        const int64_t start = end > per_block ? end - per_block : 0;
+        widen_integers(items + start * g, atoms<double>(buffer), (end - start) * g);
+        column.fold(atoms<double>(buffer), atoms<double>(acc), end - start, g);
+    }
+    if (error_number) return nullptr;
+    return convert_column_result(column.flags, acc);
 }
 
 // Folds the items of v (in the column's argument type) into a copy of its last item.
@@ -210,6 +238,8 @@ Array* insert_atomic(Array* y, Array* self) {
     if (!column || !column->fold || (column->flags & COLUMN_RESULT_BOOLEAN))
         return insert_generic(y, self);
     const TempMark mark;
+    if (y->type == T_INTEGER && column_argument_type(column->flags) == T_FLOATING)
+        return mark.keep(fold_integers_as_floats(y, *column));
     return mark.keep(fold_column(in_argument_type(column->flags, y), *column));
 }
 
