@@ -11,6 +11,7 @@
 #include "core/cells.h"
 #include "core/edition.h"
 #include "core/errors.h"
+#include "core/explicit.h"
 #include "core/functions.h"
 #include "core/make.h"
 #include "core/parser.h"
@@ -27,6 +28,7 @@
 #include "system/conjunction.h"
 #include "verbs/arith.h"
 #include "verbs/base.h"
+#include "verbs/from.h"
 #include "verbs/grade.h"
 #include "verbs/indexof.h"
 #include "verbs/match.h"
@@ -35,6 +37,9 @@
 #include "verbs/compare.h"
 #include "verbs/elementary.h"
 #include "verbs/factorial.h"
+#include "verbs/reverse.h"
+#include "verbs/shape.h"
+#include "verbs/take.h"
 
 Array* nonce_monad(Array*, Array*) { return fail_with(ERR_NONCE); }
 Array* nonce_dyad(Array*, Array*, Array*) { return fail_with(ERR_NONCE); }
@@ -82,19 +87,19 @@ constexpr PrimitiveRow ROWS_7[] = {
     {},
     verb('!', &factorial, &binomial, I, 0, 0),         // factorial, binomial
     conjunction('"', &rank_conjunction),
-    verb('#', N1, N2, I, 1, I),                        // tally, copy_items
-    verb('$', N1, N2, I, 1, I),                        // shape_of, reshape_items
+    verb('#', &tally_monad, &copy_dyad, I, 1, I),      // tally, copy_items
+    verb('$', &shape_monad, &reshape_dyad, I, 1, I),   // shape_of, reshape_items
     verb('%', &reciprocal, &divide, I, 0, 0, '%'),     // reciprocal, divide
     conjunction('&', &make_bond_or_compose),
     token('(', T_LPAR),
     token(')', T_RPAR),
     verb('*', &signum, &times, I, 0, 0),               // signum, times
     verb('+', &conjugate, &plus, I, 0, 0, '+'),        // conjugate, plus
-    verb(',', N1, N2, I, I, I),                        // ravel, append
+    verb(',', &ravel_monad, &append_dyad, I, I, I),    // ravel, append
     verb('-', &negate, &minus, I, 0, 0, '-'),          // negate, minus
     conjunction('.', N2),                              // make_dot
     adverb('/', &make_insert),
-    conjunction(':', N2),                              // explicit_conjunction_builder
+    conjunction(':', &explicit_conjunction_builder),
     verb(';', &run_together_monad, &link_dyad, I, I, I), // run_together, link
     verb('<', &box_monad, &less_than, I, 0, 0, '>'),   // box, less_than
     verb('=', &classify_items_monad, &equal, I, 0, 0), // classify_items, equal
@@ -106,7 +111,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(']', &identity_right, &right_argument, I, I, I, ']'),
     verb('^', &exponential, &power, I, 0, 0, 144),     // exponential, power
     conjunction('`', &join_atomic_reps),
-    verb('{', N1, N2, 1, 0, I),                        // cartesian_product, from
+    verb('{', &catalogue_monad, &from_dyad, 1, 0, I),  // cartesian_product, from
     verb('|', &magnitude, &residue, I, 0, 0),          // magnitude, residue
     adverb('}', N1),                                   // make_amend
     adverb('~', &make_commute),
@@ -131,14 +136,14 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(147, &self_reference_monad, &self_reference_dyad, I, I, I),   // $:
     verb(148, &unique_monad, nullptr, I, 0, 0),        // ~. unique
     verb(149, &unique_mask_monad, &not_equal, I, 0, 0), // ~: unique_mask, not_equal
-    verb(150, N1, N2, I, 0, I, 150),                   // |. reverse, rotate
-    verb(151, N1, N2, I, 1, I, 151),                   // |: transpose, transpose_axes
+    verb(150, &reverse_monad, &rotate_dyad, I, 0, I, 150),          // |. reverse, rotate
+    verb(151, &transpose_monad, &transpose_dyad, I, 1, I, 151),     // |: transpose, transpose_axes
     conjunction(152, N2),                              // .. make_even_part
     conjunction(153, N2),                              // .: make_odd_part
     conjunction(154, &make_with_inverse),              // :.
     conjunction(155, &make_error_fallback),            // ::
-    verb(156, N1, N2, I, I, I),                        // ,. ravel_items, append_itemwise
-    verb(157, N1, N2, I, I, I, 172),                   // ,: make_item, join_as_items
+    verb(156, &ravel_items_monad, &append_items_dyad, I, I, I),     // ,. ravel_items, append_itemwise
+    verb(157, &itemize_monad, &laminate_dyad, I, I, I, 172),        // ,: make_item, join_as_items
     conjunction(158, &make_cut),                       // ;.
     verb(159, &words, nullptr, 1, 0, 0),               // ;:
     verb(160, &decode_binary_monad, &decode_dyad, 1, 1, 1, 161),   // #.
@@ -152,10 +157,10 @@ constexpr PrimitiveRow ROWS_7[] = {
     conjunction(168, &left_operand_conj),              // [.
     verb(ID_CAP, nullptr, nullptr, I, I, I),           // [:
     conjunction(170, &right_operand_conj),             // ].
-    verb(172, N1, N2, I, 1, I, 157),                   // {. head_item, take
-    verb(173, N1, nullptr, I, 0, 0),                   // {: tail_item
-    verb(174, N1, N2, I, 1, I),                        // }. drop_first, drop
-    verb(175, N1, nullptr, I, 0, 0),                   // }: drop_last
+    verb(172, &head_monad, &take_dyad, I, 1, I, 157),  // {. head_item, take
+    verb(173, &tail_monad, nullptr, I, 0, 0),          // {: tail_item
+    verb(174, &behead_monad, &drop_dyad, I, 1, I),     // }. drop_first, drop
+    verb(175, &curtail_monad, nullptr, I, 0, 0),       // }: drop_last
     conjunction(177, &make_from_verb_list),            // `:
     verb(178, &execute_monad, &execute_with_fallback_dyad, 1, 1, 1, 179), // ".
     verb(179, &format_monad, N2, I, 1, 1, 178),        // ": format_noun, format_with_spec
@@ -195,19 +200,19 @@ constexpr PrimitiveRow ROWS_51A[] = {
     {},
     verb('!', &factorial, &binomial, I, 0, 0),         // factorial, binomial
     conjunction('"', &rank_conjunction),
-    verb('#', N1, N2, I, 1, I),                        // tally, copy_items
-    verb('$', N1, N2, I, 1, I),                        // shape_of, reshape_items
+    verb('#', &tally_monad, &copy_dyad, I, 1, I),      // tally, copy_items
+    verb('$', &shape_monad, &reshape_dyad, I, 1, I),   // shape_of, reshape_items
     verb('%', &reciprocal, &divide, I, 0, 0, '%'),     // reciprocal, divide
     conjunction('&', &make_bond_or_compose),
     token('(', T_LPAR),
     token(')', T_RPAR),
     verb('*', &signum, &times, I, 0, 0),               // signum, times
     verb('+', &conjugate, &plus, I, 0, 0, '+'),        // conjugate, plus
-    verb(',', N1, N2, I, I, I),                        // ravel, append
+    verb(',', &ravel_monad, &append_dyad, I, I, I),    // ravel, append
     verb('-', &negate, &minus, I, 0, 0, '-'),          // negate, minus
     conjunction('.', N2),                              // make_dot
     adverb('/', &make_insert),
-    conjunction(':', N2),                              // explicit_conjunction_builder
+    conjunction(':', &explicit_conjunction_builder),
     verb(';', &run_together_monad, &link_dyad, I, I, I), // run_together, link
     verb('<', &box_monad, &less_than, I, 0, 0, '>'),   // box, less_than
     verb('=', &classify_items_monad, &equal, I, 0, 0), // classify_items, equal
@@ -219,7 +224,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb(']', &identity_right, &right_argument, I, I, I, ']'),
     verb('^', &exponential, &power, I, 0, 0, 144),     // exponential, power
     conjunction('`', &join_atomic_reps),
-    verb('{', N1, N2, 1, 0, I),                        // cartesian_product, from
+    verb('{', &catalogue_monad, &from_dyad, 1, 0, I),  // cartesian_product, from
     verb('|', &magnitude, &residue, I, 0, 0),          // magnitude, residue
     adverb('}', N1),                                   // make_amend
     adverb('~', &make_commute),
@@ -244,14 +249,14 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb(147, &self_reference_monad, &self_reference_dyad, I, I, I),   // $:
     verb(148, &unique_monad, nullptr, I, 0, 0),        // ~. unique
     verb(149, &unique_mask_monad, &not_equal, I, 0, 0), // ~: unique_mask, not_equal
-    verb(150, N1, N2, I, 0, I, 150),                   // |. reverse, rotate
-    verb(151, N1, N2, I, 1, I, 151),                   // |: transpose, transpose_axes
+    verb(150, &reverse_monad, &rotate_dyad, I, 0, I, 150),          // |. reverse, rotate
+    verb(151, &transpose_monad, &transpose_dyad, I, 1, I, 151),     // |: transpose, transpose_axes
     conjunction(152, N2),                              // .. make_even_part
     conjunction(153, N2),                              // .: make_odd_part
     conjunction(154, &make_with_inverse),              // :.
     conjunction(155, &make_error_fallback),            // ::
-    verb(156, N1, N2, I, I, I),                        // ,. ravel_items, append_itemwise
-    verb(157, N1, N2, I, I, I, 172),                   // ,: make_item, join_as_items
+    verb(156, &ravel_items_monad, &append_items_dyad, I, I, I),     // ,. ravel_items, append_itemwise
+    verb(157, &itemize_monad, &laminate_dyad, I, I, I, 172),        // ,: make_item, join_as_items
     conjunction(158, &make_cut),                       // ;.
     verb(159, &words, nullptr, 1, 0, 0),               // ;:
     verb(160, &decode_binary_monad, &decode_dyad, 1, 1, 1, 161),   // #.
@@ -266,10 +271,10 @@ constexpr PrimitiveRow ROWS_51A[] = {
     adverb(ID_CAP, &identity_adverb),                  // [:
     conjunction(170, &right_operand_conj),             // ].
     adverb(171, &identity_adverb),                     // ]:
-    verb(172, N1, N2, I, 1, I, 157),                   // {. head_item, take
-    verb(173, N1, nullptr, I, 0, 0),                   // {: tail_item
-    verb(174, N1, N2, I, 1, I),                        // }. drop_first, drop
-    verb(175, N1, nullptr, I, 0, 0),                   // }: drop_last
+    verb(172, &head_monad, &take_dyad, I, 1, I, 157),  // {. head_item, take
+    verb(173, &tail_monad, nullptr, I, 0, 0),          // {: tail_item
+    verb(174, &behead_monad, &drop_dyad, I, 1, I),     // }. drop_first, drop
+    verb(175, &curtail_monad, nullptr, I, 0, 0),       // }: drop_last
     conjunction(177, &make_from_verb_list),            // `:
     verb(178, &execute_monad, &execute_with_fallback_dyad, 1, 1, 1, 179), // ".
     verb(179, &format_monad, N2, I, 1, 1, 178),        // ": format_noun, format_with_spec
