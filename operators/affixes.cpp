@@ -540,9 +540,13 @@ Array* prefix_scan_atomic(Array* y, Array* self) {
         if (z && y->type == T_INTEGER && z->type == T_FLOATING) z = integral_floats_to_integer(z);
         return mark.keep(z);
     }
-    case '%':
+    case '%': {
         if (has_zero(y)) return prefix_monad(y, self);
-        return mark.keep(scan_of(alternated(y, '^'), '*'));
+        Array* z = scan_of(alternated(y, '^'), '*');
+        // Powers of integers by 1 and -1 can all be integers; every quotient is floating.
+        if (z && z->type == T_INTEGER) z = convert_or_fail(T_FLOATING, z);
+        return mark.keep(z);
+    }
     default:
         break;
     }
