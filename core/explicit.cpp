@@ -44,6 +44,7 @@
 namespace {
 
 constexpr uint8_t ID_EXPLICIT = ':';
+constexpr uint8_t LINE_SEQUENCE_NAME = ID_SELF_NAME;   // the one-byte name $.
 
 // Order: the items of the definition parts.
 enum PartItem : int32_t { MONAD_LINES = 0, MONAD_LABELS = 1, DYAD_LINES = 2, DYAD_LABELS = 3 };
@@ -59,7 +60,8 @@ bool is_number(const Array* a, double v) {
     }
 }
 
-bool is_blank_after(const char* s, int32_t n, char first) {
+// A line of the one character `first` and blanks after it.
+bool is_lone_mark_line(const char* s, int32_t n, char first) {
     if (n == 0 || s[0] != first) return false;
     for (int32_t i = 1; i < n; ++i)
         if (s[i] != ' ') return false;
@@ -100,7 +102,7 @@ Array* read_definition_text() {
             break;
         }
         const char* s = atoms<char>(line);
-        if (is_blank_after(s, line->atom_count, ')')) break;
+        if (is_lone_mark_line(s, line->atom_count, ')')) break;
         if (!append_line(text, s, line->atom_count)) return nullptr;
     }
     return mark.keep(make_literal_list(text.used, text.a ? atoms<char>(text.a) : ""));
@@ -138,7 +140,7 @@ bool split_at_separator(Array* text, Array** before, Array** after) {
     for (int32_t start = 0; start < n;) {
         int32_t end = start;
         while (s[end] != '\n') ++end;
-        if (is_blank_after(s + start, end - start, ':')) {
+        if (is_lone_mark_line(s + start, end - start, ':')) {
             *before = make_literal_list(start, s);
             *after = make_literal_list(n - end - 1, s + end + 1);
             return *before && *after;
@@ -382,9 +384,8 @@ void write_failed_line(const RunPart& part, int32_t i) {
 // Runs the lines from line 0 under $.; the last line's result (the mark for an empty line), or
 // null when a line failed.
 Array* run_lines(const RunPart& part, int32_t n, Array* frame, int32_t valence) {
-    static const uint8_t self_name_id = ID_SELF_NAME;
-    const NameText line_sequence = one_byte_name(&self_name_id);
-    if (!assign_one_byte(ID_SELF_NAME, make_progression(n - 1, 1, 1))) return nullptr;
+    const NameText line_sequence = one_byte_name(&LINE_SEQUENCE_NAME);
+    if (!assign_one_byte(LINE_SEQUENCE_NAME, make_progression(n - 1, 1, 1))) return nullptr;
     const int32_t loop_mark = temp_position();
     Array* z = nullptr;
     for (int32_t i = 0;;) {
@@ -407,8 +408,8 @@ Array* run_lines(const RunPart& part, int32_t n, Array* frame, int32_t valence) 
         if (error_number && z) return nullptr;
         if (next <= 0 || next > n) break;
         i = int32_t(next - 1);
-        Array* rest = behead(v->type == T_INTEGER ? v : convert_or_fail(T_INTEGER, v));
-        if (!assign_one_byte(ID_SELF_NAME, rest)) return nullptr;
+        Array* sequence = v->type == T_INTEGER ? v : convert_or_fail(T_INTEGER, v);
+        if (!sequence || !assign_one_byte(LINE_SEQUENCE_NAME, behead(sequence))) return nullptr;
     }
     if (!z && debug_mode) z = take_resume_value();
     return z;
