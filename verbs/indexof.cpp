@@ -14,15 +14,21 @@
 // are entered with the unscaled key. A first slot is the magnitude of the key, taken in 64 bits,
 // modulo the size, and a zero of either sign is keyed as +0, so that i. agrees with = .
 //
+// The older level keeps no table: each item of x gets one hash byte, and a cell compares with
+// the items of its byte in index order (twice, from its first number scaled down and up, when
+// tolerant), so it finds the first equal item; boxes there are looked up once, by match.
+//
 // Special cases: one-byte items; one-atom integers within the table's size (the direct table);
 // x i. x under exact lookup (one pass that builds and answers at once); fill-box items (looked up
 // as their boxes); items of 4 and 8 bytes under exact lookup (compared as words).
 #include "verbs/indexof.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/arrays.h"
 #include "core/convert.h"
+#include "core/edition.h"
 #include "core/errors.h"
 #include "core/make.h"
 #include "core/tempstack.h"
@@ -293,6 +299,87 @@ void look_up(const P& p, const Items& x, int64_t n, const Items& y, int64_t cell
     }
 }
 
+// ---- The older level: one hash byte per item, scanned in index order ----
+
+// Any fixed permutation of the byte values serves; multiplying by an odd number is one.
+constexpr uint8_t fold_byte(uint8_t h, uint8_t b) { return uint8_t((h ^ b) * 167u + 13u); }
+
+inline uint8_t fold_bytes(uint8_t h, const uint8_t* p, int64_t n) {
+    for (int64_t i = 0; i < n; ++i) h = fold_byte(h, p[i]);
+    return h;
+}
+
+// The five highest bytes of a double, a zero of either sign as +0.
+inline uint8_t fold_double_head(double v) {
+    v = unsigned_zero(v);
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    uint8_t h = 0;
+    for (int shift = 56; shift >= 24; shift -= 8) h = fold_byte(h, uint8_t(bits >> shift));
+    return h;
+}
+
+// Contents that can match share a hash: all numbers are one class, boxes and fill pairs one, and
+// an empty array matches any empty array of its shape.
+uint8_t fold_contents(uint8_t h, const Array* c) {
+    const uint8_t kind = is_empty(c) ? 0 : (c->type & T_NUMERIC) ? 1 : (c->type & (T_BOXED | T_FILLBOX)) ? 3 : uint8_t(c->type);
+    h = fold_byte(h, kind);
+    h = fold_byte(h, uint8_t(c->rank));
+    h = fold_bytes(h, reinterpret_cast<const uint8_t*>(axes(c)), 4 * int64_t(c->rank));
+    if ((c->type & T_TEXT) && !is_empty(c)) h = fold_bytes(h, atoms<uint8_t>(c), c->atom_count);
+    return h;
+}
+
+struct ByteHash {
+    uint32_t type;
+    int64_t a, length;
+    bool tolerant;
+    uint8_t of(const uint8_t* item) const {
+        if (type == T_BOXED) {
+            const Ref* r = reinterpret_cast<const Ref*>(item);
+            uint8_t h = 0;
+            for (int64_t i = 0; i < a; ++i) h = fold_contents(h, deref(r[i]));
+            return h;
+        }
+        if (tolerant) return fold_double_head(TolerantFloats::first(item));
+        return fold_bytes(0, item, length);
+    }
+    uint8_t scaled(const uint8_t* item, double scale) const {
+        return fold_double_head(TolerantFloats::first(item) * scale);
+    }
+};
+
+// The items of x grouped by hash byte, each group in index order.
+struct ByteBuckets {
+    int32_t start[257];
+    const int32_t* order;
+};
+
+template <class P>
+int32_t scan_bucket(const P& p, const Items& x, const ByteBuckets& b, uint8_t h,
+                    const uint8_t* cell, int32_t n) {
+    for (int32_t k = b.start[h]; k < b.start[h + 1]; ++k)
+        if (p.equal(x.at(b.order[k]), cell)) return b.order[k];
+    return n;
+}
+
+template <class P>
+void scan_cells(const P& p, const ByteHash& hash, const Items& x, const Items& y, int64_t cells,
+                const ByteBuckets& b, int32_t n, int32_t* z) {
+    const double low = 1 - comparison_tolerance, high = 1 + comparison_tolerance;
+    for (int64_t j = 0; j < cells; ++j) {
+        const uint8_t* cell = y.at(j);
+        if (!hash.tolerant) {
+            z[j] = scan_bucket(p, x, b, hash.of(cell), cell, n);
+            continue;
+        }
+        const uint8_t h1 = hash.scaled(cell, low), h2 = hash.scaled(cell, high);
+        int32_t r = scan_bucket(p, x, b, h1, cell, n);
+        if (h2 != h1) r = std::min(r, scan_bucket(p, x, b, h2, cell, n));
+        z[j] = r;
+    }
+}
+
 // ---- The plan of one search ----
 
 struct Search {
@@ -350,6 +437,39 @@ void look_up_hashed(const Search& s, const Table& t, int32_t* z) {
     look_up(ExactBytes{length}, x, s.n, y, s.cells, s.same, t, z);
 }
 
+// The older level's lookup: each cell compares with the items of x that share its hash byte, in
+// index order, so the first equal one is found; boxes are looked up once, by match.
+bool look_up_by_hash_bytes(const Search& s, int32_t* z) {
+    const int64_t length = s.a * atom_size(s.type);
+    const Items x{atoms<uint8_t>(s.x), length}, y{atoms<uint8_t>(s.y), length};
+    const bool tolerant = comparison_tolerance != 0 && (s.type & (T_FLOATING | T_COMPLEX));
+    const ByteHash hash{s.type, s.a, length, tolerant};
+    Array* hashes = alloc_array(T_LITERAL, s.n, 1, nullptr);
+    Array* order = alloc_array(T_INTEGER, s.n, 1, nullptr);
+    if (!hashes || !order) return false;
+    uint8_t* h = atoms<uint8_t>(hashes);
+    ByteBuckets b{{}, atoms<int32_t>(order)};
+    for (int64_t i = 0; i < s.n; ++i) ++b.start[(h[i] = hash.of(x.at(i))) + 1];
+    for (int32_t k = 0; k < 256; ++k) b.start[k + 1] += b.start[k];
+    int32_t next[256];
+    std::memcpy(next, b.start, sizeof next);
+    for (int64_t i = 0; i < s.n; ++i) atoms<int32_t>(order)[next[h[i]]++] = int32_t(i);
+    const int32_t n = int32_t(s.n);
+    switch (s.type) {
+    case T_BOXED: scan_cells(Boxes{s.a}, hash, x, y, s.cells, b, n, z); break;
+    case T_FLOATING:
+        if (tolerant) scan_cells(TolerantFloats{s.a}, hash, x, y, s.cells, b, n, z);
+        else scan_cells(ExactBytes{length}, hash, x, y, s.cells, b, n, z);
+        break;
+    case T_COMPLEX:
+        if (tolerant) scan_cells(TolerantComplex{s.a}, hash, x, y, s.cells, b, n, z);
+        else scan_cells(ExactBytes{length}, hash, x, y, s.cells, b, n, z);
+        break;
+    default: scan_cells(ExactBytes{length}, hash, x, y, s.cells, b, n, z); break;
+    }
+    return true;
+}
+
 // A copy of a floating or complex array with every zero made +0; the array itself when it holds
 // no -0.
 Array* unsigned_zeros(Array* a) {
@@ -398,6 +518,11 @@ Array* search(Search& s, int32_t h) {
     if (s.type & (T_FLOATING | T_COMPLEX)) {
         if (!(s.x = unsigned_zeros(s.x))) return nullptr;
         if (!(s.y = s.same ? s.x : unsigned_zeros(s.y))) return nullptr;
+    }
+    if (is_level_51a()) {
+        Array* z = alloc_array(T_INTEGER, s.cells, h, axes(s.y));
+        if (!z || !look_up_by_hash_bytes(s, atoms<int32_t>(z))) return nullptr;
+        return error_number ? nullptr : z;
     }
     const int64_t size = hash_table_size(s.n);
     if (size > 2147483647) return fail_with(ERR_WS_FULL);

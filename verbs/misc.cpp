@@ -28,6 +28,7 @@
 #include "system/params.h"
 #include "verbs/box.h"
 #include "verbs/match.h"
+#include "verbs/shape.h"
 
 namespace {
 
@@ -35,12 +36,6 @@ constexpr uint8_t ID_INFINITY_CONSTANT = 135;   // _:
 constexpr double RANDOM_MODULUS = 2147483647.0;
 
 inline double next_random(double s) { return std::fmod(s * 16807.0, RANDOM_MODULUS); }
-
-// x f y for the primitive dyad of an id.
-Array* primitive_dyad(uint8_t id, Array* x, Array* y) {
-    if (!x || !y) return nullptr;
-    return call_dyad(x, y, primitive_by_id(id));
-}
 
 // The same atoms under another shape.
 Array* with_shape(const Array* y, int32_t rank, const int32_t* shape) {
@@ -225,7 +220,7 @@ uint32_t joined_list_type(const Array* y) {
 Array* append_from_right(const Array* y) {
     const int32_t n = y->atom_count;
     Array* z = box_item(y, n - 1);
-    for (int32_t i = n - 2; i >= 0 && z; --i) z = primitive_dyad(',', box_item(y, i), z);
+    for (int32_t i = n - 2; i >= 0 && z; --i) z = append(box_item(y, i), z);
     return list_from_scalar(z);
 }
 
@@ -376,7 +371,7 @@ Array* link(Array* x, Array* y) {
     if (is_empty(y) || !(y->type & (T_BOXED | T_FILLBOX))) y = box(y);
     if (!y) return nullptr;
     if (y->rank <= 1) return mark.keep(link_onto_list(bx, y));
-    return mark.keep(primitive_dyad(',', bx, y));
+    return mark.keep(append(bx, y));
 }
 
 Array* roll(Array* y) {
