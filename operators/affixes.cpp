@@ -7,6 +7,16 @@
 // one-item list everywhere.
 //
 // Special cases:
+// - f/\ and f/\. for f with a row in the atomic-dyad table run in place over one converted copy
+//   of y through the row's reduce column: the prefix scan only when the column is associative
+//   (item k+1 := item k f item k+1), the suffix scan always (item k := item k f item k+1 from the
+//   end), except that a suffix scan of a comparison on numbers goes through f's own dyad;
+// - -/\ and %/\ become +/\ and */\ of the items taken with 1 _1 1 ... (times, or power), but
+//   %/\ of a y holding 0 takes the general prefix;
+// - +/\ on integers runs in integers while every running sum fits in 32 bits;
+// - boolean lists: the ten truth tables scan in closed form by searches for the first 0 or 1
+//   and fills with the two-byte patterns; + and - give integer running sums; a boolean table
+//   scans in place, or column by column in closed form when f is not associative;
 // - outfix walks the (start, length) rows of the infixes rather than a table of masks, and gives
 //   u the items outside each;
 // - key groups by a counting sort of the classes, which are indices below the number of items.
