@@ -34,7 +34,7 @@ constexpr uint32_t SMALL_CLASSES = SMALL_MAX / 16 + 1;
 constexpr uint32_t HEADER = 32;
 constexpr uint32_t RED_ZONE = VELL_ASAN ? 16 : 0;
 constexpr uint64_t COMMIT_STEP = uint64_t(2) << 20;
-constexpr uint32_t RELEASE_AT = uint32_t(64) << 20;   // smaller free spans stay for reuse
+constexpr uint32_t RELEASE_AT = uint32_t(256) << 20;  // smaller free spans stay for reuse
 constexpr int SL_BITS = 3;
 constexpr int SL_COUNT = 1 << SL_BITS;
 constexpr int FL_COUNT = 32;
@@ -178,9 +178,9 @@ uint32_t find_free(uint32_t size) {
 }
 
 void release_pages(uint32_t at, uint32_t size) {
-    long page = sysconf(_SC_PAGESIZE);
-    uint64_t from = (uint64_t(at) + HEADER + page - 1) / page * page;
-    uint64_t to = (uint64_t(at) + size) / page * page;
+    const int64_t page = sysconf(_SC_PAGESIZE);
+    uint64_t from = (uint64_t(at) + HEADER + uint64_t(page) - 1) / uint64_t(page) * uint64_t(page);
+    uint64_t to = (uint64_t(at) + size) / uint64_t(page) * uint64_t(page);
     if (to > from) madvise(arena_base + from, to - from, MADV_DONTNEED);
 }
 

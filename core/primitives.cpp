@@ -19,9 +19,11 @@
 #include "core/words.h"
 #include "display/format.h"
 #include "edition16/level51.h"
+#include "operators/affixes.h"
 #include "operators/compose.h"
 #include "operators/cut.h"
 #include "operators/fit.h"
+#include "operators/insert.h"
 #include "operators/verblists.h"
 #include "system/conjunction.h"
 #include "verbs/arith.h"
@@ -96,7 +98,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(',', &ravel_monad, &append_dyad, I, I, I),    // ravel, append
     verb('-', &negate, &minus, I, 0, 0, '-'),          // negate, minus
     conjunction('.', N2),                              // make_dot
-    adverb('/', N1),                                   // make_insert
+    adverb('/', &make_insert),
     conjunction(':', &explicit_conjunction_builder),
     verb(';', &run_together_monad, &link_dyad, I, I, I), // run_together, link
     verb('<', &box_monad, &less_than, I, 0, 0, '>'),   // box, less_than
@@ -105,7 +107,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb('?', &roll_monad, &deal_dyad, I, 0, 0),       // roll, deal
     conjunction('@', &make_atop),
     verb('[', &identity_left, &left_argument, I, I, I, '['),
-    adverb('\\', N1),                                  // make_prefix
+    adverb('\\', &make_prefix),
     verb(']', &identity_right, &right_argument, I, I, I, ']'),
     verb('^', &exponential, &power, I, 0, 0, 144),     // exponential, power
     conjunction('`', &join_atomic_reps),
@@ -148,9 +150,9 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(161, &encode_binary_monad, &encode_dyad, I, 1, 0, 160),   // #:
     conjunction(162, &make_select_verb),               // @.
     conjunction(163, &make_atop_infinite),             // @:
-    adverb(164, N1),                                   // /. make_oblique
+    adverb(164, &make_oblique),                        // /.
     verb(165, &grade_up_monad, &sort_up_dyad, I, I, I, 165), // /:
-    adverb(166, N1),                                   // \. make_suffix
+    adverb(166, &make_suffix),                         // \.
     verb(167, &grade_down_monad, &sort_down_dyad, I, I, I), // \:
     conjunction(168, &left_operand_conj),              // [.
     verb(ID_CAP, nullptr, nullptr, I, I, I),           // [:
@@ -168,7 +170,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     conjunction(183, &system_conjunction),             // !: system_conjunction
     token(192, KIND_NOUN),                             // a.
     verb(193, N1, N2, 1, 0, I),                        // A. permutation_index, _by_index
-    adverb(194, N1),                                   // b. make_boolean_or_info_adverb
+    adverb(194, &make_boolean_or_info_adverb),         // b.
     verb(195, &nonce_c_monad, &nonce_c_dyad, 2, 0, 2),   // c. nonce_c_monad, nonce_c_dyad
     verb(196, N1, N2, 1, 1, I, 196),                   // C. convert_permutation_form, permute
     conjunction(197, N2),                              // D. make_derivative
@@ -209,7 +211,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb(',', &ravel_monad, &append_dyad, I, I, I),    // ravel, append
     verb('-', &negate, &minus, I, 0, 0, '-'),          // negate, minus
     conjunction('.', N2),                              // make_dot
-    adverb('/', N1),                                   // make_insert
+    adverb('/', &make_insert),
     conjunction(':', &explicit_conjunction_builder),
     verb(';', &run_together_monad, &link_dyad, I, I, I), // run_together, link
     verb('<', &box_monad, &less_than, I, 0, 0, '>'),   // box, less_than
@@ -218,7 +220,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb('?', &roll_monad, &deal_dyad, I, 0, 0),       // roll, deal
     conjunction('@', &make_atop),                       // and u@n
     verb('[', &identity_left, &left_argument, I, I, I, '['),
-    adverb('\\', N1),                                  // make_prefix
+    adverb('\\', &make_prefix),
     verb(']', &identity_right, &right_argument, I, I, I, ']'),
     verb('^', &exponential, &power, I, 0, 0, 144),     // exponential, power
     conjunction('`', &join_atomic_reps),
@@ -261,9 +263,9 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb(161, &encode_binary_monad, &encode_dyad, I, 1, 0, 160),   // #:
     conjunction(162, &make_select_verb),               // @.
     conjunction(163, &make_atop_infinite),             // @:
-    adverb(164, N1),                                   // /. make_oblique
+    adverb(164, &make_oblique),                        // /.
     verb(165, &grade_up_monad, &sort_up_dyad, I, I, I, 165), // /:
-    adverb(166, N1),                                   // \. make_suffix
+    adverb(166, &make_suffix),                         // \.
     verb(167, &grade_down_monad, &sort_down_dyad, I, I, I), // \:
     conjunction(168, &left_operand_conj),              // [.
     adverb(ID_CAP, &identity_adverb),                  // [:
@@ -282,7 +284,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     conjunction(183, &system_conjunction),             // !: system_conjunction
     token(192, KIND_NOUN),                             // a.
     verb(193, N1, N2, 1, 0, I),                        // A. permutation_index, _by_index
-    adverb(194, N1),                                   // b. make_boolean_or_info_adverb
+    adverb(194, &make_boolean_or_info_adverb),         // b.
     verb(195, &nonce_c_monad, &nonce_c_dyad, 2, 0, 2),   // c. nonce_c_monad, nonce_c_dyad
     verb(196, N1, N2, 1, 1, I, 196),                   // C. convert_permutation_form, permute
     verb(197, &run_together_membership_monad, &member_dyad, I, I, I), // e.
