@@ -9,3 +9,5 @@ uint8_t debug_suspended = 0;
 bool stop_check() { return false; }
 
 void suspend_on_error() {}
+
+Array* take_resume_value() { return nullptr; }

@@ -74,6 +74,15 @@ Array* assign_item(Array* target, Array* value, Array* table) {
     return boolean_one;
 }
 
+// "$:" applied by the parser calls the verb that is running: bound to itself it would only call
+// itself to the depth limit (inside an explicit definition, every line's "$:" would). With no verb
+// running, at the prompt, it binds itself as any verb does.
+constexpr uint8_t ID_SELF_REFERENCE = 147;
+
+Array* self_for(Array* v) {
+    return self_verb && body_of(v)->id == ID_SELF_REFERENCE ? self_verb : v;
+}
+
 }  // namespace
 
 // Order: the rows are tried first to last.
@@ -110,7 +119,7 @@ const ParseRule parse_table[parse_rule_count] = {
 
 Array* apply_monad_as_self(Array* y, Array* v) {
     Array* saved = self_verb;
-    self_verb = v;
+    self_verb = self_for(v);
     Array* z = call_monad(y, v);
     self_verb = saved;
     return z;
@@ -118,7 +127,7 @@ Array* apply_monad_as_self(Array* y, Array* v) {
 
 Array* apply_dyad_as_self(Array* x, Array* y, Array* v) {
     Array* saved = self_verb;
-    self_verb = v;
+    self_verb = self_for(v);
     Array* z = call_dyad(x, y, v);
     self_verb = saved;
     return z;

@@ -11,6 +11,7 @@
 #include "core/cells.h"
 #include "core/edition.h"
 #include "core/errors.h"
+#include "core/explicit.h"
 #include "core/functions.h"
 #include "core/make.h"
 #include "core/parser.h"
@@ -18,17 +19,27 @@
 #include "core/words.h"
 #include "display/format.h"
 #include "edition16/level51.h"
+#include "operators/affixes.h"
 #include "operators/compose.h"
 #include "operators/cut.h"
 #include "operators/fit.h"
+#include "operators/insert.h"
 #include "operators/verblists.h"
 #include "system/conjunction.h"
 #include "verbs/arith.h"
 #include "verbs/base.h"
+#include "verbs/from.h"
+#include "verbs/grade.h"
+#include "verbs/indexof.h"
+#include "verbs/match.h"
+#include "verbs/misc.h"
 #include "verbs/box.h"
 #include "verbs/compare.h"
 #include "verbs/elementary.h"
 #include "verbs/factorial.h"
+#include "verbs/reverse.h"
+#include "verbs/shape.h"
+#include "verbs/take.h"
 
 Array* nonce_monad(Array*, Array*) { return fail_with(ERR_NONCE); }
 Array* nonce_dyad(Array*, Array*, Array*) { return fail_with(ERR_NONCE); }
@@ -76,31 +87,31 @@ constexpr PrimitiveRow ROWS_7[] = {
     {},
     verb('!', &factorial, &binomial, I, 0, 0),         // factorial, binomial
     conjunction('"', &rank_conjunction),
-    verb('#', N1, N2, I, 1, I),                        // tally, copy_items
-    verb('$', N1, N2, I, 1, I),                        // shape_of, reshape_items
+    verb('#', &tally_monad, &copy_dyad, I, 1, I),      // tally, copy_items
+    verb('$', &shape_monad, &reshape_dyad, I, 1, I),   // shape_of, reshape_items
     verb('%', &reciprocal, &divide, I, 0, 0, '%'),     // reciprocal, divide
     conjunction('&', &make_bond_or_compose),
     token('(', T_LPAR),
     token(')', T_RPAR),
     verb('*', &signum, &times, I, 0, 0),               // signum, times
     verb('+', &conjugate, &plus, I, 0, 0, '+'),        // conjugate, plus
-    verb(',', N1, N2, I, I, I),                        // ravel, append
+    verb(',', &ravel_monad, &append_dyad, I, I, I),    // ravel, append
     verb('-', &negate, &minus, I, 0, 0, '-'),          // negate, minus
     conjunction('.', N2),                              // make_dot
-    adverb('/', N1),                                   // make_insert
-    conjunction(':', N2),                              // explicit_conjunction_builder
-    verb(';', N1, N2, I, I, I),                        // run_together, link
+    adverb('/', &make_insert),
+    conjunction(':', &explicit_conjunction_builder),
+    verb(';', &run_together_monad, &link_dyad, I, I, I), // run_together, link
     verb('<', &box_monad, &less_than, I, 0, 0, '>'),   // box, less_than
-    verb('=', N1, &equal, I, 0, 0),                    // classify_items, equal
+    verb('=', &classify_items_monad, &equal, I, 0, 0), // classify_items, equal
     verb('>', &open_monad, &greater_than, 0, 0, 0, '<'),   // open_box, greater_than
-    verb('?', N1, N2, I, 0, 0),                        // roll, deal
+    verb('?', &roll_monad, &deal_dyad, I, 0, 0),       // roll, deal
     conjunction('@', &make_atop),
-    verb('[', N1, N2, I, I, I, '['),                   // identity_left, left_argument
-    adverb('\\', N1),                                  // make_prefix
-    verb(']', N1, N2, I, I, I, ']'),                   // identity_right, right_argument
+    verb('[', &identity_left, &left_argument, I, I, I, '['),
+    adverb('\\', &make_prefix),
+    verb(']', &identity_right, &right_argument, I, I, I, ']'),
     verb('^', &exponential, &power, I, 0, 0, 144),     // exponential, power
     conjunction('`', &join_atomic_reps),
-    verb('{', N1, N2, 1, 0, I),                        // cartesian_product, from
+    verb('{', &catalogue_monad, &from_dyad, 1, 0, I),  // cartesian_product, from
     verb('|', &magnitude, &residue, I, 0, 0),          // magnitude, residue
     adverb('}', N1),                                   // make_amend
     adverb('~', &make_commute),
@@ -110,48 +121,48 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(131, &decrement, &less_or_equal, I, 0, 0, 133),   // <: decrement, less_or_equal
     verb(132, &ceiling, &maximum, I, 0, 0),            // >. ceiling, maximum
     verb(133, &increment, &greater_or_equal, I, 0, 0, 131),   // >: increment, greater_or_equal
-    verb(135, N1, N2, I, I, I),                        // _: constant_verb_monad, _dyad
+    verb(135, &constant_verb_monad, &constant_verb_dyad, I, I, I), // _:
     verb(136, &real_imaginary, &gcd_or, I, 0, 0),      // +. real_imaginary, gcd_or
     verb(137, &double_, &nor, I, 0, 0, 141),           // +: double, nor
     verb(138, &length_angle, &lcm_and, I, 0, 0),       // *. length_angle, lcm_and
     verb(139, &square, &nand, I, 0, 0, 143),           // *: square, nand
-    verb(140, &not_, N2, I, I, I, 140),                // -. not, without
-    verb(141, &halve, N2, I, I, I, 137),               // -: halve, match
+    verb(140, &not_, &without_dyad, I, I, I, 140),     // -. not, without
+    verb(141, &halve, &match_dyad, I, I, I, 137),      // -: halve, match
     verb(142, N1, N2, 2, I, 2, 142),                   // %. matrix_inverse, matrix_divide
     verb(143, &square_root, &root, I, 0, 0, 139),      // %: square_root, root
     verb(144, &natural_log, &logarithm, I, 0, 0, '^'),   // ^. natural_log, logarithm
     conjunction(145, N2),                              // ^: make_power
     token(146, T_NAME),                                // $.
     verb(147, &self_reference_monad, &self_reference_dyad, I, I, I),   // $:
-    verb(148, N1, nullptr, I, 0, 0),                   // ~. unique
-    verb(149, N1, &not_equal, I, 0, 0),                // ~: unique_mask, not_equal
-    verb(150, N1, N2, I, 0, I, 150),                   // |. reverse, rotate
-    verb(151, N1, N2, I, 1, I, 151),                   // |: transpose, transpose_axes
+    verb(148, &unique_monad, nullptr, I, 0, 0),        // ~. unique
+    verb(149, &unique_mask_monad, &not_equal, I, 0, 0), // ~: unique_mask, not_equal
+    verb(150, &reverse_monad, &rotate_dyad, I, 0, I, 150),          // |. reverse, rotate
+    verb(151, &transpose_monad, &transpose_dyad, I, 1, I, 151),     // |: transpose, transpose_axes
     conjunction(152, N2),                              // .. make_even_part
     conjunction(153, N2),                              // .: make_odd_part
     conjunction(154, &make_with_inverse),              // :.
     conjunction(155, &make_error_fallback),            // ::
-    verb(156, N1, N2, I, I, I),                        // ,. ravel_items, append_itemwise
-    verb(157, N1, N2, I, I, I, 172),                   // ,: make_item, join_as_items
+    verb(156, &ravel_items_monad, &append_items_dyad, I, I, I),     // ,. ravel_items, append_itemwise
+    verb(157, &itemize_monad, &laminate_dyad, I, I, I, 172),        // ,: make_item, join_as_items
     conjunction(158, &make_cut),                       // ;.
     verb(159, &words, nullptr, 1, 0, 0),               // ;:
     verb(160, &decode_binary_monad, &decode_dyad, 1, 1, 1, 161),   // #.
     verb(161, &encode_binary_monad, &encode_dyad, I, 1, 0, 160),   // #:
     conjunction(162, &make_select_verb),               // @.
     conjunction(163, &make_atop_infinite),             // @:
-    adverb(164, N1),                                   // /. make_oblique
-    verb(165, N1, N2, I, I, I, 165),                   // /: grade_up, sort_up
-    adverb(166, N1),                                   // \. make_suffix
-    verb(167, N1, N2, I, I, I),                        // \: grade_down, sort_down
+    adverb(164, &make_oblique),                        // /.
+    verb(165, &grade_up_monad, &sort_up_dyad, I, I, I, 165), // /:
+    adverb(166, &make_suffix),                         // \.
+    verb(167, &grade_down_monad, &sort_down_dyad, I, I, I), // \:
     conjunction(168, &left_operand_conj),              // [.
     verb(ID_CAP, nullptr, nullptr, I, I, I),           // [:
     conjunction(170, &right_operand_conj),             // ].
-    verb(172, N1, N2, I, 1, I, 157),                   // {. head_item, take
-    verb(173, N1, nullptr, I, 0, 0),                   // {: tail_item
-    verb(174, N1, N2, I, 1, I),                        // }. drop_first, drop
-    verb(175, N1, nullptr, I, 0, 0),                   // }: drop_last
+    verb(172, &head_monad, &take_dyad, I, 1, I, 157),  // {. head_item, take
+    verb(173, &tail_monad, nullptr, I, 0, 0),          // {: tail_item
+    verb(174, &behead_monad, &drop_dyad, I, 1, I),     // }. drop_first, drop
+    verb(175, &curtail_monad, nullptr, I, 0, 0),       // }: drop_last
     conjunction(177, &make_from_verb_list),            // `:
-    verb(178, N1, N2, 1, 1, 1, 179),                   // ". execute, execute_with_fallback
+    verb(178, &execute_monad, &execute_with_fallback_dyad, 1, 1, 1, 179), // ".
     verb(179, &format_monad, N2, I, 1, 1, 178),        // ": format_noun, format_with_spec
     conjunction(180, &make_under),                     // &.
     conjunction(181, &make_compose_infinite),          // &:
@@ -159,14 +170,14 @@ constexpr PrimitiveRow ROWS_7[] = {
     conjunction(183, &system_conjunction),             // !: system_conjunction
     token(192, KIND_NOUN),                             // a.
     verb(193, N1, N2, 1, 0, I),                        // A. permutation_index, _by_index
-    adverb(194, N1),                                   // b. make_boolean_or_info_adverb
+    adverb(194, &make_boolean_or_info_adverb),         // b.
     verb(195, &nonce_c_monad, &nonce_c_dyad, 2, 0, 2),   // c. nonce_c_monad, nonce_c_dyad
     verb(196, N1, N2, 1, 1, I, 196),                   // C. convert_permutation_form, permute
     conjunction(197, N2),                              // D. make_derivative
-    verb(198, N1, N2, I, I, I),                        // e. run_together_membership, member
-    verb(199, nullptr, N2, 0, I, I),                   // E. find_pattern
+    verb(198, &run_together_membership_monad, &member_dyad, I, I, I), // e.
+    verb(199, nullptr, &find_pattern_dyad, 0, I, I),   // E. find_pattern
     adverb(200, N1),                                   // f. make_fixed
-    verb(201, N1, N2, 1, I, I),                        // i. integers, index_of
+    verb(201, &integers_monad, &index_of_dyad, 1, I, I), // i. integers, index_of
     verb(202, &times_imaginary, &make_complex, I, 0, 0),   // j. times_imaginary, make_complex
     verb(203, &pi_times, &circle, I, 0, 0),            // o. pi_times, circle
     verb(204, &nonce_p_monad, N2, 1, 1, 0, 204),       // p. nonce_p_monad, polynomial
@@ -176,7 +187,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     conjunction(208, N2),                              // T. make_taylor_approx
     token(209, T_NAME),                                // x.
     token(210, T_NAME),                                // y.
-    verb(ID_CONSTANT_0, N1, N2, I, I, I),              // 0: to 9: constant_verb_monad, _dyad
+    verb(ID_CONSTANT_0, &constant_verb_monad, &constant_verb_dyad, I, I, I), // 0: to 9:
 };
 // Every primitive of the list, 103 of them, behind the unused row 0.
 static_assert(sizeof ROWS_7 / sizeof ROWS_7[0] == 104);
@@ -189,31 +200,31 @@ constexpr PrimitiveRow ROWS_51A[] = {
     {},
     verb('!', &factorial, &binomial, I, 0, 0),         // factorial, binomial
     conjunction('"', &rank_conjunction),
-    verb('#', N1, N2, I, 1, I),                        // tally, copy_items
-    verb('$', N1, N2, I, 1, I),                        // shape_of, reshape_items
+    verb('#', &tally_monad, &copy_dyad, I, 1, I),      // tally, copy_items
+    verb('$', &shape_monad, &reshape_dyad, I, 1, I),   // shape_of, reshape_items
     verb('%', &reciprocal, &divide, I, 0, 0, '%'),     // reciprocal, divide
     conjunction('&', &make_bond_or_compose),
     token('(', T_LPAR),
     token(')', T_RPAR),
     verb('*', &signum, &times, I, 0, 0),               // signum, times
     verb('+', &conjugate, &plus, I, 0, 0, '+'),        // conjugate, plus
-    verb(',', N1, N2, I, I, I),                        // ravel, append
+    verb(',', &ravel_monad, &append_dyad, I, I, I),    // ravel, append
     verb('-', &negate, &minus, I, 0, 0, '-'),          // negate, minus
     conjunction('.', N2),                              // make_dot
-    adverb('/', N1),                                   // make_insert
-    conjunction(':', N2),                              // explicit_conjunction_builder
-    verb(';', N1, N2, I, I, I),                        // run_together, link
+    adverb('/', &make_insert),
+    conjunction(':', &explicit_conjunction_builder),
+    verb(';', &run_together_monad, &link_dyad, I, I, I), // run_together, link
     verb('<', &box_monad, &less_than, I, 0, 0, '>'),   // box, less_than
-    verb('=', N1, &equal, I, 0, 0),                    // classify_items, equal
+    verb('=', &classify_items_monad, &equal, I, 0, 0), // classify_items, equal
     verb('>', &open_monad, &greater_than, 0, 0, 0, '<'),   // open_box, greater_than
-    verb('?', N1, N2, I, 0, 0),                        // roll, deal
+    verb('?', &roll_monad, &deal_dyad, I, 0, 0),       // roll, deal
     conjunction('@', &make_atop),                       // and u@n
-    verb('[', N1, N2, I, I, I, '['),                   // identity_left, left_argument
-    adverb('\\', N1),                                  // make_prefix
-    verb(']', N1, N2, I, I, I, ']'),                   // identity_right, right_argument
+    verb('[', &identity_left, &left_argument, I, I, I, '['),
+    adverb('\\', &make_prefix),
+    verb(']', &identity_right, &right_argument, I, I, I, ']'),
     verb('^', &exponential, &power, I, 0, 0, 144),     // exponential, power
     conjunction('`', &join_atomic_reps),
-    verb('{', N1, N2, 1, 0, I),                        // cartesian_product, from
+    verb('{', &catalogue_monad, &from_dyad, 1, 0, I),  // cartesian_product, from
     verb('|', &magnitude, &residue, I, 0, 0),          // magnitude, residue
     adverb('}', N1),                                   // make_amend
     adverb('~', &make_commute),
@@ -223,49 +234,49 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb(131, &decrement, &less_or_equal, I, 0, 0, 133),   // <: decrement, less_or_equal
     verb(132, &ceiling, &maximum, I, 0, 0),            // >. ceiling, maximum
     verb(133, &increment, &greater_or_equal, I, 0, 0, 131),   // >: increment, greater_or_equal
-    verb(135, N1, N2, I, I, I),                        // _: constant_verb_monad, _dyad
+    verb(135, &constant_verb_monad, &constant_verb_dyad, I, I, I), // _:
     verb(136, &real_imaginary, &gcd_or, I, 0, 0),      // +. real_imaginary, gcd_or
     verb(137, &double_, &nor, I, 0, 0, 141),           // +: double, nor
     verb(138, &length_angle, &lcm_and, I, 0, 0),       // *. length_angle, lcm_and
     verb(139, &square, &nand, I, 0, 0, 143),           // *: square, nand
-    verb(140, &not_, N2, I, I, I, 140),                // -. not, without
-    verb(141, &halve, N2, I, I, I, 137),               // -: halve, match
+    verb(140, &not_, &without_dyad, I, I, I, 140),     // -. not, without
+    verb(141, &halve, &match_dyad, I, I, I, 137),      // -: halve, match
     verb(142, N1, N2, 2, I, 2, 142),                   // %. matrix_inverse, matrix_divide
     verb(143, &square_root, &root, I, 0, 0, 139),      // %: square_root, root
     verb(144, &natural_log, &logarithm, I, 0, 0, '^'),   // ^. natural_log, logarithm
     conjunction(145, N2),                              // ^: make_power
     token(146, T_NAME),                                // $.
     verb(147, &self_reference_monad, &self_reference_dyad, I, I, I),   // $:
-    verb(148, N1, nullptr, I, 0, 0),                   // ~. unique
-    verb(149, N1, &not_equal, I, 0, 0),                // ~: unique_mask, not_equal
-    verb(150, N1, N2, I, 0, I, 150),                   // |. reverse, rotate
-    verb(151, N1, N2, I, 1, I, 151),                   // |: transpose, transpose_axes
+    verb(148, &unique_monad, nullptr, I, 0, 0),        // ~. unique
+    verb(149, &unique_mask_monad, &not_equal, I, 0, 0), // ~: unique_mask, not_equal
+    verb(150, &reverse_monad, &rotate_dyad, I, 0, I, 150),          // |. reverse, rotate
+    verb(151, &transpose_monad, &transpose_dyad, I, 1, I, 151),     // |: transpose, transpose_axes
     conjunction(152, N2),                              // .. make_even_part
     conjunction(153, N2),                              // .: make_odd_part
     conjunction(154, &make_with_inverse),              // :.
     conjunction(155, &make_error_fallback),            // ::
-    verb(156, N1, N2, I, I, I),                        // ,. ravel_items, append_itemwise
-    verb(157, N1, N2, I, I, I, 172),                   // ,: make_item, join_as_items
+    verb(156, &ravel_items_monad, &append_items_dyad, I, I, I),     // ,. ravel_items, append_itemwise
+    verb(157, &itemize_monad, &laminate_dyad, I, I, I, 172),        // ,: make_item, join_as_items
     conjunction(158, &make_cut),                       // ;.
     verb(159, &words, nullptr, 1, 0, 0),               // ;:
     verb(160, &decode_binary_monad, &decode_dyad, 1, 1, 1, 161),   // #.
     verb(161, &encode_binary_monad, &encode_dyad, I, 1, 0, 160),   // #:
     conjunction(162, &make_select_verb),               // @.
     conjunction(163, &make_atop_infinite),             // @:
-    adverb(164, N1),                                   // /. make_oblique
-    verb(165, N1, N2, I, I, I, 165),                   // /: grade_up, sort_up
-    adverb(166, N1),                                   // \. make_suffix
-    verb(167, N1, N2, I, I, I),                        // \: grade_down, sort_down
+    adverb(164, &make_oblique),                        // /.
+    verb(165, &grade_up_monad, &sort_up_dyad, I, I, I, 165), // /:
+    adverb(166, &make_suffix),                         // \.
+    verb(167, &grade_down_monad, &sort_down_dyad, I, I, I), // \:
     conjunction(168, &left_operand_conj),              // [.
     adverb(ID_CAP, &identity_adverb),                  // [:
     conjunction(170, &right_operand_conj),             // ].
     adverb(171, &identity_adverb),                     // ]:
-    verb(172, N1, N2, I, 1, I, 157),                   // {. head_item, take
-    verb(173, N1, nullptr, I, 0, 0),                   // {: tail_item
-    verb(174, N1, N2, I, 1, I),                        // }. drop_first, drop
-    verb(175, N1, nullptr, I, 0, 0),                   // }: drop_last
+    verb(172, &head_monad, &take_dyad, I, 1, I, 157),  // {. head_item, take
+    verb(173, &tail_monad, nullptr, I, 0, 0),          // {: tail_item
+    verb(174, &behead_monad, &drop_dyad, I, 1, I),     // }. drop_first, drop
+    verb(175, &curtail_monad, nullptr, I, 0, 0),       // }: drop_last
     conjunction(177, &make_from_verb_list),            // `:
-    verb(178, N1, N2, 1, 1, 1, 179),                   // ". execute, execute_with_fallback
+    verb(178, &execute_monad, &execute_with_fallback_dyad, 1, 1, 1, 179), // ".
     verb(179, &format_monad, N2, I, 1, 1, 178),        // ": format_noun, format_with_spec
     conjunction(180, &make_under),                     // &.
     conjunction(181, &make_compose_infinite),          // &:
@@ -273,20 +284,20 @@ constexpr PrimitiveRow ROWS_51A[] = {
     conjunction(183, &system_conjunction),             // !: system_conjunction
     token(192, KIND_NOUN),                             // a.
     verb(193, N1, N2, 1, 0, I),                        // A. permutation_index, _by_index
-    adverb(194, N1),                                   // b. make_boolean_or_info_adverb
+    adverb(194, &make_boolean_or_info_adverb),         // b.
     verb(195, &nonce_c_monad, &nonce_c_dyad, 2, 0, 2),   // c. nonce_c_monad, nonce_c_dyad
     verb(196, N1, N2, 1, 1, I, 196),                   // C. convert_permutation_form, permute
-    verb(197, N1, N2, I, I, I),                        // e. run_together_membership, member
-    verb(198, nullptr, N2, 0, I, I),                   // E. find_pattern
+    verb(197, &run_together_membership_monad, &member_dyad, I, I, I), // e.
+    verb(198, nullptr, &find_pattern_dyad, 0, I, I),   // E. find_pattern
     adverb(199, N1),                                   // f. make_fixed
-    verb(200, N1, N2, 1, I, I),                        // i. integers, index_of
+    verb(200, &integers_monad, &index_of_dyad, 1, I, I), // i. integers, index_of
     verb(201, &times_imaginary, &make_complex, I, 0, 0),   // j. times_imaginary, make_complex
     verb(202, &pi_times, &circle, I, 0, 0),            // o. pi_times, circle
     verb(203, &nonce_p_monad, N2, 1, 1, 0, 203),       // p. nonce_p_monad, polynomial
     verb(204, &unit_polar, &polar, I, 0, 0),           // r. unit_polar, polar
     token(205, T_NAME),                                // x.
     token(206, T_NAME),                                // y.
-    verb(ID_CONSTANT_0, N1, N2, I, I, I),              // 0: to 9: constant_verb_monad, _dyad
+    verb(ID_CONSTANT_0, &constant_verb_monad, &constant_verb_dyad, I, I, I), // 0: to 9:
 };
 static_assert(sizeof ROWS_51A / sizeof ROWS_51A[0] == 101);
 static_assert(ascending(ROWS_51A));

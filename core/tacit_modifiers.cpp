@@ -11,3 +11,4 @@ Array* modifier_translate_fork(int32_t, int32_t, Ref*) { return fail_with(ERR_NO
 Array* modifier_translate_hook(int32_t, int32_t, Ref*) { return fail_with(ERR_NONCE); }
 Array* modifier_translate_train(int32_t, int32_t, Ref*) { return fail_with(ERR_NONCE); }
 Array* modifier_translate_bonded(int32_t, int32_t, Ref*) { return fail_with(ERR_NONCE); }
+Array* tacit_translate_modifier(uint32_t, Array*) { return fail_with(ERR_NONCE); }

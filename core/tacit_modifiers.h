@@ -15,3 +15,6 @@
 [[nodiscard]] Array* modifier_translate_hook(int32_t begin, int32_t end, Ref* stack);
 [[nodiscard]] Array* modifier_translate_train(int32_t begin, int32_t end, Ref* stack);
 [[nodiscard]] Array* modifier_translate_bonded(int32_t begin, int32_t end, Ref* stack);
+
+// m : 21 and m : 22: the tacit adverb (kind T_ADVERB) or conjunction of a one-line text.
+[[nodiscard]] Array* tacit_translate_modifier(uint32_t kind, Array* text);

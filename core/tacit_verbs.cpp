@@ -13,3 +13,4 @@ Array* verb_translate_train(int32_t, int32_t, Ref*) { return fail_with(ERR_NONCE
 Array* verb_translate_bonded(int32_t, int32_t, Ref*) { return fail_with(ERR_NONCE); }
 Array* translate_assign(int32_t, int32_t, Ref*) { return fail_with(ERR_NONCE); }
 Array* translate_parens(int32_t, int32_t, Ref*) { return fail_with(ERR_NONCE); }
+Array* tacit_translate_verb(Array*) { return fail_with(ERR_NONCE); }

@@ -16,3 +16,6 @@
 [[nodiscard]] Array* verb_translate_bonded(int32_t begin, int32_t end, Ref* stack);
 [[nodiscard]] Array* translate_assign(int32_t begin, int32_t end, Ref* stack);
 [[nodiscard]] Array* translate_parens(int32_t begin, int32_t end, Ref* stack);
+
+// m : 20 (and m : 11 at the older level): the tacit verb of a one-line explicit verb.
+[[nodiscard]] Array* tacit_translate_verb(Array* text);

@@ -24,6 +24,7 @@
 #include "core/make.h"
 #include "core/tempstack.h"
 #include "verbs/box.h"
+#include "verbs/match.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ bool is_byte_list(const Array* y) {
 // The items of y that match its first item (n = 1, -1) or its last, as a boolean list.
 Array* item_frets(Array* y, int32_t n) {
     if (y->rank <= 1 && (y->type == T_LITERAL || y->type == T_BOOLEAN)) return byte_frets(y, n);
-    return fail_with(ERR_NONCE);
+    return member(y, item_slice(y, n == 1 || n == -1 ? 0 : item_count(y) - 1, 1));
 }
 
 // The fast monad's results, one per verb; the pieces are whole runs of atoms of y.
@@ -248,6 +249,17 @@ Array* item_slice(Array* y, int64_t start, int64_t count) {
     if (!z || count == 0 || per_item == 0) return z;
     const size_t bytes = size_t(per_item) * atom_size(y->type);
     std::memcpy(atoms<char>(z), atoms<char>(y) + size_t(start) * bytes, size_t(count) * bytes);
+    return z;
+}
+
+Array* item_at(Array* y, int64_t i) {
+    if (!y) return nullptr;
+    const int32_t rank = y->rank ? y->rank - 1 : 0;
+    const int64_t per_item = atoms_per_item(y);
+    Array* z = alloc_array(y->type, per_item, rank, axes(y) + (y->rank ? 1 : 0));
+    if (!z || per_item == 0) return z;
+    const size_t bytes = size_t(per_item) * atom_size(y->type);
+    std::memcpy(atoms<char>(z), atoms<char>(y) + size_t(i) * bytes, bytes);
     return z;
 }
 

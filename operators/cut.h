@@ -15,6 +15,9 @@
 // counts as a one-item list). The range must lie inside y.
 [[nodiscard]] Array* item_slice(Array* y, int64_t start, int64_t count);
 
+// Item i of y as a new array of the item's shape; a scalar is its own only item.
+[[nodiscard]] Array* item_at(Array* y, int64_t i);
+
 // The builder of ;. (u a verb, n a noun scalar in -3 .. 3); also called by key and by the explicit
 // definitions.
 [[nodiscard]] Array* make_cut(Array* u, Array* n, Array* self);

@@ -25,8 +25,6 @@ struct ProductShape {
     int32_t shape[2 * MAX_RANK];
 };
 
-inline double times_or_zero(double a, double b) { return a == 0 || b == 0 ? 0.0 : a * b; }
-
 // A scalar repeated into a list of k atoms.
 Array* repeat_scalar(Array* a, int64_t k) {
     Array* z = alloc_array(a->type, k, 1, nullptr);
@@ -83,7 +81,7 @@ void product_reals(const T* x, const T* y, double* z, const ProductShape& s) {
             if (a == 0) continue;
             const T* RESTRICT row = y + t * s.p;
             double* RESTRICT out = z;
-            for (int64_t c = 0; c < s.p; ++c) out[c] += times_or_zero(a, double(row[c]));
+            for (int64_t c = 0; c < s.p; ++c) out[c] += real_product(a, double(row[c]));
         }
 }
 

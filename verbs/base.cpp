@@ -17,24 +17,17 @@
 #include "core/cells.h"
 #include "core/convert.h"
 #include "core/errors.h"
-#include "core/functions.h"
 #include "core/make.h"
-#include "core/primitives.h"
 #include "core/startup.h"
 #include "core/tempstack.h"
 #include "operators/dot.h"
+#include "verbs/arith.h"
 #include "verbs/box.h"
 #include "verbs/complex.h"
 
 namespace {
 
 constexpr int32_t INT32_LOW = -2147483647 - 1;
-
-// x f y for the primitive dyad of an id.
-Array* primitive_dyad(uint8_t id, Array* x, Array* y) {
-    if (!x || !y) return nullptr;
-    return call_dyad(x, y, primitive_by_id(id));
-}
 
 // Atom i of a as a scalar of its type.
 Array* atom_scalar(const Array* a, int64_t i) {
@@ -186,10 +179,10 @@ Array* encode_by_verbs(Array* x, Array* y) {
     Array* q = y;
     for (int64_t j = w - 1; j >= 0; --j) {
         Array* f = atom_scalar(x, j);
-        Array* d = primitive_dyad('|', f, q);
+        Array* d = residue(f, q);
         if (!d) return nullptr;
         set_box_item(digits, j, d);
-        q = primitive_dyad('%', primitive_dyad('-', q, d), f);
+        q = divide(minus(q, d), f);
         if (!q) return nullptr;
     }
     return mark.keep(open_box(digits));
@@ -303,7 +296,7 @@ Array* encode_binary_monad(Array* y, Array*) { return encode_binary(y); }
 Array* encode_dyad(Array* x, Array* y, Array* self) {
     if (!x || !y) return nullptr;
     if (x->rank > 1) return apply_dyad_cells(x, y, self, 1, 0, &encode_dyad);
-    if (x->rank == 0) return primitive_dyad('|', x, y);
+    if (x->rank == 0) return residue(x, y);
     const TempMark mark;
     if (is_boolean_or_integer(x) && is_boolean_or_integer(y)) {
         if (!unify_types(&x, &y, T_INTEGER)) return nullptr;

@@ -13,6 +13,7 @@
 #include "core/tempstack.h"
 #include "verbs/atomic.h"
 #include "verbs/box.h"
+#include "verbs/match.h"
 
 namespace {
 
@@ -21,12 +22,9 @@ constexpr uint8_t ID_NOT_EQUAL = 149;
 [[nodiscard]] inline uint8_t equal_characters(uint8_t x, uint8_t y) { return x == y; }
 [[nodiscard]] inline uint8_t not_equal_characters(uint8_t x, uint8_t y) { return x != y; }
 
-// Boxes compare by matching their contents; matching is not available yet, so they are "nonce
-// error", written as a mismatch.
-[[nodiscard]] inline bool contents_match(Ref, Ref) {
-    signal_error(ERR_NONCE);
-    return false;
-}
+// Boxes compare by matching their contents; a match that fails is written as a mismatch and its
+// pending error fails the driver.
+[[nodiscard]] inline bool contents_match(Ref x, Ref y) { return arrays_match(deref(x), deref(y)); }
 [[nodiscard]] inline uint8_t equal_boxes(Ref x, Ref y) { return contents_match(x, y); }
 [[nodiscard]] inline uint8_t not_equal_boxes(Ref x, Ref y) { return !contents_match(x, y); }
 [[nodiscard]] inline uint8_t equal_fill_pairs(FillBoxAtom x, FillBoxAtom y) {

@@ -388,7 +388,7 @@ def test_colours(program, cwd):
     try:
         if not status_line(pane, "INS READY"):
             return
-        pane.text("8!:5 ]4 2$1 14 4 15 2 3 0 11")
+        pane.text("8!:5 (4 2$1 14 4 15 2 3 0 11)")
         pane.keys("Enter")
         pane.keys("Escape")   # the whole screen redrawn in the new colours
         def coloured(lines):

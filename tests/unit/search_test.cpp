@@ -1,0 +1,218 @@
+// Grading, index-of, match and deal against plain reference computations: the fast paths (radix
+// grade, hashed and direct lookup, the sparse deal) give what the definitions give.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "core/convert.h"
+#include "core/startup.h"
+#include "sentence_helpers.h"
+#include "system/params.h"
+#include "verbs/box.h"
+#include "verbs/grade.h"
+#include "verbs/indexof.h"
+#include "verbs/match.h"
+#include "verbs/misc.h"
+
+namespace {
+
+using Ints = std::vector<int32_t>;
+
+Array* floats(const std::vector<double>& v) {
+    Array* z = alloc_array(T_FLOATING, int64_t(v.size()), 1, nullptr);
+    if (!v.empty()) std::memcpy(atoms<double>(z), v.data(), 8 * v.size());
+    return z;
+}
+
+Array* ints(const Ints& v) {
+    Array* z = alloc_array(T_INTEGER, int64_t(v.size()), 1, nullptr);
+    if (!v.empty()) std::memcpy(atoms<int32_t>(z), v.data(), 4 * v.size());
+    return z;
+}
+
+// The order of the definition: numbers by value, both zeros equal, NaN above all.
+int compare_reference(double a, double b) {
+    const bool na = std::isnan(a), nb = std::isnan(b);
+    if (na || nb) return int(na) - int(nb);
+    return (a > b) - (a < b);
+}
+
+template <class T>
+Ints grade_reference(const std::vector<T>& v, bool up) {
+    Ints g(v.size());
+    for (size_t i = 0; i < g.size(); ++i) g[i] = int32_t(i);
+    std::stable_sort(g.begin(), g.end(), [&](int32_t a, int32_t b) {
+        const int c = compare_reference(double(v[a]), double(v[b]));
+        return up ? c < 0 : c > 0;
+    });
+    return g;
+}
+
+std::vector<double> awkward_floats(size_t n, uint32_t seed) {
+    std::mt19937 gen(seed);
+    const double specials[] = {0.0, -0.0, std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN(), 1.5, -1.5};
+    std::vector<double> v(n);
+    for (auto& x : v) {
+        const uint32_t r = gen() % 10;
+        x = r < 3 ? specials[gen() % 7] : r < 6 ? double(int32_t(gen() % 50) - 25)
+                                                : std::ldexp(double(gen()) - 2147483648.0, -int(gen() % 60));
+    }
+    return v;
+}
+
+TEST(Grade, FloatingItemsFollowTheTotalOrderOnEveryPath) {
+    for (const size_t n : {size_t(7), size_t(300), size_t(5000)}) {
+        const TempMark mark;
+        const std::vector<double> v = awkward_floats(n, uint32_t(n));
+        EXPECT_EQ(test::int_atoms(grade_up(floats(v))), grade_reference(v, true)) << n;
+        EXPECT_EQ(test::int_atoms(grade_down(floats(v))), grade_reference(v, false)) << n;
+        free_temps_to(mark.at);
+    }
+}
+
+TEST(Grade, IntegersOutsideTheCountingRangeAgreeWithTheReference) {
+    std::mt19937 gen(7);
+    for (const size_t n : {size_t(50), size_t(4096)}) {
+        const TempMark mark;
+        Ints v(n);
+        for (auto& x : v) x = int32_t(gen() % 3 ? gen() : gen() % 9);   // wide, with repeats
+        v[0] = std::numeric_limits<int32_t>::min();
+        v[1] = std::numeric_limits<int32_t>::max();
+        EXPECT_EQ(test::int_atoms(grade_up(ints(v))), grade_reference(v, true));
+        EXPECT_EQ(test::int_atoms(grade_down(ints(v))), grade_reference(v, false));
+        free_temps_to(mark.at);
+    }
+}
+
+// Index-of by its definition: the first item equal under the given equality, else # x.
+template <class T, class Eq>
+Ints index_reference(const std::vector<T>& x, const std::vector<T>& y, Eq eq) {
+    Ints z;
+    for (const T& c : y) {
+        size_t i = 0;
+        while (i < x.size() && !eq(x[i], c)) ++i;
+        z.push_back(int32_t(i));
+    }
+    return z;
+}
+
+TEST(IndexOf, HashedIntegersFindFirstOccurrences) {
+    const TempMark mark;
+    std::mt19937 gen(11);
+    Ints x(3000), y(3000);
+    for (auto& v : x) v = int32_t(gen() % 500) * 1000003 - 250000000;   // beyond the direct table
+    for (auto& v : y) v = int32_t(gen() % 600) * 1000003 - 250000000;
+    auto eq = [](int32_t a, int32_t b) { return a == b; };
+    EXPECT_EQ(test::int_atoms(index_of(ints(x), ints(y))), index_reference(x, y, eq));
+    Array* self = ints(x);
+    EXPECT_EQ(test::int_atoms(index_of(self, self)), index_reference(x, x, eq));
+    free_temps_to(mark.at);
+}
+
+TEST(IndexOf, ExactAndTolerantFloatsAgreeWithTheirEqualities) {
+    const TempMark mark;
+    std::mt19937 gen(5);
+    std::vector<double> x(2000), y(2000);
+    for (auto& v : x) v = double(gen() % 700) / 7;
+    for (size_t i = 0; i < y.size(); ++i) {
+        const double base = x[gen() % x.size()];
+        y[i] = i % 3 == 0 ? base * (1 + 1e-15) : i % 3 == 1 ? base : base + 0.5;
+    }
+    y[0] = -0.0;
+    EXPECT_EQ(test::int_atoms(index_of(floats(x), floats(y))),
+              index_reference(x, y, [](double a, double b) { return tolerant_equal(a, b); }));
+    const double saved = comparison_tolerance;
+    comparison_tolerance = 0;
+    EXPECT_EQ(test::int_atoms(index_of(floats(x), floats(y))),
+              index_reference(x, y, [](double a, double b) { return a == b; }));
+    comparison_tolerance = saved;
+    free_temps_to(mark.at);
+}
+
+TEST(IndexOf, RowsOfIntegersAreHashedWhole) {
+    const TempMark mark;
+    // Rows that differ only in the middle atom.
+    std::vector<Ints> rows;
+    for (int32_t k = 0; k < 400; ++k) rows.push_back({7, k % 200, 9});
+    Ints flat;
+    for (const Ints& r : rows) flat.insert(flat.end(), r.begin(), r.end());
+    Array* x = alloc_array(T_INTEGER, int64_t(flat.size()), 2, std::vector<int32_t>{400, 3}.data());
+    std::memcpy(atoms<int32_t>(x), flat.data(), 4 * flat.size());
+    Ints expected(400);
+    for (int32_t k = 0; k < 400; ++k) expected[k] = k % 200;
+    EXPECT_EQ(test::int_atoms(index_of(x, x)), expected);
+    free_temps_to(mark.at);
+}
+
+TEST(Match, FillPairsMatchBoxesOnlyWithZeroFills) {
+    const TempMark mark;
+    Array* boxes = test::boxes({test::integer_scalar(1), make_literal_from_cstring("ab")});
+    Array* pairs = convert_or_fail(T_FILLBOX, boxes);
+    ASSERT_NE(pairs, nullptr);
+    EXPECT_EQ(match(boxes, pairs), boolean_one);
+    EXPECT_EQ(match(pairs, boxes), boolean_one);
+    EXPECT_EQ(test::int_atoms(index_of(pairs, boxes)), (Ints{0, 1}));
+    Array* other = copy_array(pairs);
+    atoms<FillBoxAtom>(other)[1].fill = ref_of(make_literal_scalar('*'));
+    EXPECT_EQ(match(boxes, other), boolean_zero);
+    EXPECT_EQ(match(other, other), boolean_one);
+    free_temps_to(mark.at);
+}
+
+TEST(Match, NumbersOfDifferentTypesCompareInTheLargerType) {
+    const TempMark mark;
+    struct Case {
+        const char* sentence;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"1 0 1 -: 1 0 1.0", true},     {"1 0 1 -: 1 0 1j0", true},
+        {"2 -: 2.00000000000001", true}, {"2 -: 2j0.00000000000001", true},
+        {"'a' -: 97", false},            {"(<1) -: <1.0", true},
+        {"(1;2) -: 1;3", false},         {"(i. 0) -: ''", true},
+    };
+    for (const Case& c : cases) {
+        Array* z = test::run(c.sentence);
+        ASSERT_NE(z, nullptr) << c.sentence;
+        EXPECT_EQ(z, c.matches ? boolean_one : boolean_zero) << c.sentence;
+    }
+    free_temps_to(mark.at);
+}
+
+// The exchanges of deal on the whole list n-1 ... 0.
+Ints deal_reference(int32_t k, int32_t n, int32_t* seed) {
+    Ints list = Ints(size_t(n));
+    for (int32_t i = 0; i < n; ++i) list[size_t(i)] = n - 1 - i;
+    double s = *seed;
+    for (int32_t i = 0; i < k; ++i) {
+        s = std::fmod(s * 16807.0, 2147483647.0);
+        const int32_t m = int32_t(std::floor(s * (n - i) / 2147483648.0));
+        std::swap(list[size_t(i)], list[size_t(i + m)]);
+    }
+    *seed = int32_t(s);
+    return Ints(list.begin(), list.begin() + k);
+}
+
+TEST(Deal, FewFromManyGivesTheNumbersOfTheWholeList) {
+    const TempMark mark;
+    for (const auto& [k, n] : {std::pair{5, 100000}, std::pair{40, 1000}, std::pair{999, 1000}}) {
+        random_seed = 16807;
+        int32_t expected_seed = 16807;
+        const Ints expected = deal_reference(k, n, &expected_seed);
+        Array* z = deal(test::integer_scalar(k), test::integer_scalar(n));
+        ASSERT_NE(z, nullptr);
+        EXPECT_EQ(test::int_atoms(z), expected) << k << " from " << n;
+        EXPECT_EQ(random_seed, expected_seed);
+    }
+    random_seed = 16807;
+    free_temps_to(mark.at);
+}
+
+}  // namespace

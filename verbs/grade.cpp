@@ -1,0 +1,254 @@
+// Grade and sort.
+//
+// The order is total: items compare atom by atom, exactly (booleans and characters as unsigned
+// bytes, integers as signed values, floating values as doubles with both zeros equal and every
+// NaN equal to every other and above +infinity), and equal items by their index, ascending in
+// both directions. Any correct sort therefore gives the one permutation; the paths below differ
+// only in speed.
+//
+// Special cases: one atom per item of booleans, characters, and integers that are all valid
+// indices below # y (counting); one atom per integer or floating item otherwise (a stable radix
+// sort on keys that keep the order, when there are many items); everything else by a comparison
+// sort of the item indices.
+#include "verbs/grade.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "core/arrays.h"
+#include "core/convert.h"
+#include "core/errors.h"
+#include "core/make.h"
+#include "core/tempstack.h"
+
+namespace {
+
+enum class Direction { up, down };
+
+constexpr int64_t RADIX_THRESHOLD = 2048;   // fewer items sort faster by comparison
+constexpr int32_t DIGIT_BITS = 16;
+constexpr int32_t DIGIT_VALUES = 1 << DIGIT_BITS;
+constexpr int32_t KEY_DIGITS = 64 / DIGIT_BITS;
+
+// ---- Counting ----
+
+// Grades one-byte or small integer values: v[i] below `values` for every i.
+template <class T>
+void count_values(const T* v, int64_t n, int64_t values, Direction d, int32_t* start, int32_t* z) {
+    std::memset(start, 0, size_t(values) * 4);
+    for (int64_t i = 0; i < n; ++i) ++start[int64_t(v[i])];
+    int32_t sum = 0;
+    if (d == Direction::up) {
+        for (int64_t c = 0; c < values; ++c) sum += std::exchange(start[c], sum);
+    } else {
+        for (int64_t c = values - 1; c >= 0; --c) sum += std::exchange(start[c], sum);
+    }
+    for (int64_t i = 0; i < n; ++i) z[start[int64_t(v[i])]++] = int32_t(i);
+}
+
+// Null without an error when an integer is no valid index below n, so that the general path
+// takes over.
+Array* counting_grade(const Array* y, int64_t n, Direction d) {
+    int64_t values;
+    if (y->type == T_INTEGER) {
+        const int32_t* v = atoms<int32_t>(y);
+        int32_t largest = 0;
+        for (int64_t i = 0; i < n; ++i) {
+            if (v[i] < 0 || v[i] >= n) return nullptr;
+            largest = std::max(largest, v[i]);
+        }
+        values = int64_t(largest) + 1;
+    } else {
+        values = y->type == T_BOOLEAN ? 2 : 256;
+    }
+    Array* start = alloc_array(T_INTEGER, values, 1, nullptr);
+    Array* z = alloc_array(T_INTEGER, n, 1, nullptr);
+    if (!start || !z) return nullptr;
+    if (y->type == T_INTEGER) {
+        count_values(atoms<int32_t>(y), n, values, d, atoms<int32_t>(start), atoms<int32_t>(z));
+    } else {
+        count_values(atoms<uint8_t>(y), n, values, d, atoms<int32_t>(start), atoms<int32_t>(z));
+    }
+    return z;
+}
+
+// ---- Keys that keep the order, for one-atom items ----
+
+inline uint64_t integer_key(int32_t v) { return uint64_t(uint32_t(v) ^ 0x80000000u); }
+
+inline uint64_t float_key(double v) {
+    if (std::isnan(v)) return ~uint64_t(0);
+    if (v == 0) v = 0.0;
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    return bits >> 63 ? ~bits : bits | (uint64_t(1) << 63);
+}
+
+Array* make_keys(const Array* y, int64_t n, Direction d) {
+    Array* keys = alloc_array(T_FLOATING, n, 1, nullptr);
+    if (!keys) return nullptr;
+    uint64_t* k = atoms<uint64_t>(keys);
+    if (y->type == T_INTEGER) {
+        const int32_t* v = atoms<int32_t>(y);
+        for (int64_t i = 0; i < n; ++i) k[i] = integer_key(v[i]);
+        if (d == Direction::down)
+            for (int64_t i = 0; i < n; ++i) k[i] = 0xffffffffu - k[i];
+    } else {
+        const double* v = atoms<double>(y);
+        for (int64_t i = 0; i < n; ++i) k[i] = float_key(v[i]);
+        if (d == Direction::down)
+            for (int64_t i = 0; i < n; ++i) k[i] = ~k[i];
+    }
+    return keys;
+}
+
+// A stable least-significant-digit sort of the keys, carrying the indices; a digit that every
+// key shares is skipped.
+Array* radix_grade(uint64_t* keys, int64_t n) {
+    Array* counts_array = alloc_array(T_INTEGER, int64_t(KEY_DIGITS) * DIGIT_VALUES, 1, nullptr);
+    Array* other_keys = alloc_array(T_FLOATING, n, 1, nullptr);
+    Array* indices = make_progression(n, 0, 1);
+    Array* other_indices = alloc_array(T_INTEGER, n, 1, nullptr);
+    if (!counts_array || !other_keys || !indices || !other_indices) return nullptr;
+    int32_t* counts = atoms<int32_t>(counts_array);
+    std::memset(counts, 0, size_t(KEY_DIGITS) * DIGIT_VALUES * 4);
+    for (int64_t i = 0; i < n; ++i)
+        for (int32_t p = 0; p < KEY_DIGITS; ++p)
+            ++counts[p * DIGIT_VALUES + ((keys[i] >> (p * DIGIT_BITS)) & (DIGIT_VALUES - 1))];
+    uint64_t* from_keys = keys;
+    uint64_t* to_keys = atoms<uint64_t>(other_keys);
+    int32_t* from = atoms<int32_t>(indices);
+    int32_t* to = atoms<int32_t>(other_indices);
+    Array* result = indices;
+    for (int32_t p = 0; p < KEY_DIGITS; ++p) {
+        int32_t* start = counts + p * DIGIT_VALUES;
+        const uint32_t shift = uint32_t(p * DIGIT_BITS);
+        if (start[(from_keys[0] >> shift) & (DIGIT_VALUES - 1)] == n) continue;
+        int32_t sum = 0;
+        for (int32_t c = 0; c < DIGIT_VALUES; ++c) sum += std::exchange(start[c], sum);
+        for (int64_t i = 0; i < n; ++i) {
+            const int32_t at = start[(from_keys[i] >> shift) & (DIGIT_VALUES - 1)]++;
+            to_keys[at] = from_keys[i];
+            to[at] = from[i];
+        }
+        std::swap(from_keys, to_keys);
+        std::swap(from, to);
+        result = result == indices ? other_indices : indices;
+    }
+    return result;
+}
+
+Array* sort_keys(uint64_t* keys, int64_t n) {
+    Array* z = make_progression(n, 0, 1);
+    if (!z) return nullptr;
+    int32_t* v = atoms<int32_t>(z);
+    std::sort(v, v + n, [keys](int32_t a, int32_t b) {
+        return keys[a] < keys[b] || (keys[a] == keys[b] && a < b);
+    });
+    return z;
+}
+
+// ---- Comparison of whole items ----
+
+inline int compare_atoms(uint8_t a, uint8_t b) { return (a > b) - (a < b); }
+inline int compare_atoms(int32_t a, int32_t b) { return (a > b) - (a < b); }
+inline int compare_atoms(double a, double b) {
+    if (a < b) return -1;
+    if (a > b) return 1;
+    if (a == b) return 0;
+    return std::isnan(a) - std::isnan(b);
+}
+
+template <class T>
+int compare_items(const T* a, const T* b, int64_t length) {
+    for (int64_t i = 0; i < length; ++i)
+        if (const int c = compare_atoms(a[i], b[i])) return c;
+    return 0;
+}
+
+template <class T>
+Array* sort_items(const Array* y, int64_t n, int64_t length, Direction d) {
+    Array* z = make_progression(n, 0, 1);
+    if (!z) return nullptr;
+    const T* v = atoms<T>(y);
+    const int sign = d == Direction::up ? 1 : -1;
+    int32_t* g = atoms<int32_t>(z);
+    std::sort(g, g + n, [v, length, sign](int32_t a, int32_t b) {
+        const int c = compare_items(v + a * length, v + b * length, length) * sign;
+        return c < 0 || (c == 0 && a < b);
+    });
+    return z;
+}
+
+Array* general_grade(const Array* y, int64_t n, int64_t length, Direction d) {
+    if (length == 1 && (y->type == T_INTEGER || y->type == T_FLOATING)) {
+        Array* keys = make_keys(y, n, d);
+        if (!keys) return nullptr;
+        uint64_t* k = atoms<uint64_t>(keys);
+        return n >= RADIX_THRESHOLD ? radix_grade(k, n) : sort_keys(k, n);
+    }
+    switch (y->type) {
+    case T_INTEGER:
+        return sort_items<int32_t>(y, n, length, d);
+    case T_FLOATING:
+        return sort_items<double>(y, n, length, d);
+    default:
+        return sort_items<uint8_t>(y, n, length, d);
+    }
+}
+
+Array* grade(Direction d, Array* y) {
+    if (!y) return nullptr;
+    const TempMark mark;
+    if (y->type == T_COMPLEX && !(y = convert_or_fail(T_FLOATING, y))) return nullptr;
+    if (!(y->type & (T_BOOLEAN | T_LITERAL | T_INTEGER | T_FLOATING))) return fail_with(ERR_DOMAIN);
+    const int64_t n = y->rank ? axes(y)[0] : 1;
+    const int64_t length = atoms_per_item(y);
+    if (n <= 1 || length == 0) return mark.keep(item_indices(y));
+    if (length == 1 && y->type != T_FLOATING) {
+        Array* z = counting_grade(y, n, d);
+        if (z || error_number) return mark.keep(z);
+    }
+    return mark.keep(general_grade(y, n, length, d));
+}
+
+// The items of x at the indices of a grade: index error when x has fewer items than the grade.
+Array* items_in_order(Array* x, const Array* g) {
+    const int64_t n = x->rank ? axes(x)[0] : 1;
+    if (g->atom_count > n) return fail_with(ERR_INDEX);
+    const int32_t r = x->rank ? x->rank : 1;
+    int32_t shape[MAX_RANK];
+    shape[0] = g->atom_count;
+    std::memcpy(shape + 1, axes(x) + 1, 4 * size_t(r - 1));
+    const int64_t item = atoms_per_item(x);
+    Array* z = alloc_array(x->type, g->atom_count * item, r, shape);
+    if (!z) return nullptr;
+    const size_t bytes = size_t(item) * atom_size(x->type);
+    const int32_t* gi = atoms<int32_t>(g);
+    const char* from = atoms<char>(x);
+    char* to = atoms<char>(z);
+    for (int32_t i = 0; i < g->atom_count; ++i, to += bytes) std::memcpy(to, from + gi[i] * bytes, bytes);
+    return z;
+}
+
+Array* sort_by(Direction d, Array* x, Array* y) {
+    if (!x || !y) return nullptr;
+    const TempMark mark;
+    Array* g = grade(d, y);
+    if (!g) return nullptr;
+    return mark.keep(items_in_order(x, g));
+}
+
+}  // namespace
+
+Array* grade_up(Array* y) { return grade(Direction::up, y); }
+Array* grade_down(Array* y) { return grade(Direction::down, y); }
+Array* sort_up(Array* x, Array* y) { return sort_by(Direction::up, x, y); }
+Array* sort_down(Array* x, Array* y) { return sort_by(Direction::down, x, y); }
+
+Array* grade_up_monad(Array* y, Array*) { return grade_up(y); }
+Array* grade_down_monad(Array* y, Array*) { return grade_down(y); }
+Array* sort_up_dyad(Array* x, Array* y, Array*) { return sort_up(x, y); }
+Array* sort_down_dyad(Array* x, Array* y, Array*) { return sort_down(x, y); }

@@ -1,0 +1,560 @@
+// Index-of and item hashing.
+//
+// Items of one byte are found through a 256-entry table, one-atom integers through a table
+// addressed by value; everything else through an open-addressing table of prime size, at least
+// twice the number of items of x, probed linearly from a slot given by a key of the item. The
+// table keeps only the first of equal items, so the first occurrence is always the one found,
+// and it always keeps empty slots, so every probe ends.
+//
+// Exact lookups (a zero tolerance, or items that are neither floating, complex nor boxed) find the
+// same index whatever the keys are, so they hash the whole item. Tolerant lookups find an item
+// only in the probe runs they visit, so their results in corner cases follow from the keys and
+// the probe order: those keep the system's keys exactly. A cell of y is looked up tolerantly by
+// two probes, from the keys of its first number scaled up and down by the tolerance; items of x
+// are entered with the unscaled key. A first slot is the magnitude of the key, taken in 64 bits,
+// modulo the size, and a zero of either sign is keyed as +0, so that i. agrees with = .
+//
+// The older level keeps no table: each item of x gets one hash byte, and a cell compares with
+// the items of its byte in index order (twice, from its first number scaled down and up, when
+// tolerant), so it finds the first equal item; boxes there are looked up once, by match.
+//
+// Special cases: one-byte items; one-atom integers within the table's size (the direct table);
+// x i. x under exact lookup (one pass that builds and answers at once); fill-box items (looked up
+// as their boxes); items of 4 and 8 bytes under exact lookup (compared as words).
+#include "verbs/indexof.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/arrays.h"
+#include "core/convert.h"
+#include "core/edition.h"
+#include "core/errors.h"
+#include "core/make.h"
+#include "core/tempstack.h"
+#include "verbs/box.h"
+#include "verbs/complex.h"
+#include "verbs/match.h"
+
+namespace {
+
+// The first prime above each power of two from 2^7 to 2^30.
+constexpr int64_t HASH_TABLE_PRIMES[] = {
+    131,       257,       521,       1031,      2053,      4099,      8209,      16411,
+    32771,     65537,     131101,    262147,    524309,    1048583,   2097169,   4194319,
+    8388617,   16777259,  33554467,  67108879,  134217757, 268435459, 536870923, 1073741827};
+static_assert(sizeof HASH_TABLE_PRIMES / sizeof HASH_TABLE_PRIMES[0] == 24);
+
+int64_t hash_table_size(int64_t n) {
+    const int64_t want = 2 * n;
+    for (const int64_t p : HASH_TABLE_PRIMES)
+        if (p >= want) return p;
+    return want;
+}
+
+// ---- Keys ----
+
+inline uint64_t first_slot(int32_t key, uint64_t size) {
+    return uint64_t(key < 0 ? -int64_t(key) : int64_t(key)) % size;
+}
+
+inline int32_t end_bytes_key(const uint8_t* b, int64_t length) {
+    return int32_t(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[length - 2]) << 8 |
+                   uint32_t(b[length - 1]));
+}
+
+inline double unsigned_zero(double v) { return v == 0 ? 0.0 : v; }
+
+inline int32_t high_word(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    return int32_t(uint32_t(bits >> 32));
+}
+
+// The key of a boxed item by the contents of its first box, numbers scaled first.
+int32_t box_key(const Ref* item, double scale) {
+    const Array* c = deref(item[0]);
+    const int64_t n = c->atom_count;
+    if ((c->type & T_TEXT) && n) {
+        const uint8_t* b = atoms<uint8_t>(c);
+        return n == 1 ? int32_t(b[0]) : end_bytes_key(b, n);
+    }
+    if (n == 0 || !(c->type & T_NUMERIC)) {
+        if (c->rank == 0) return 32;
+        return end_bytes_key(reinterpret_cast<const uint8_t*>(axes(c)), 4 * int64_t(c->rank));
+    }
+    double v;
+    switch (c->type) {
+    case T_BOOLEAN: v = atoms<uint8_t>(c)[0]; break;
+    case T_INTEGER: v = atoms<int32_t>(c)[0]; break;
+    case T_FLOATING: v = atoms<double>(c)[0]; break;
+    default: v = atoms<Complex>(c)[0].re; break;
+    }
+    return high_word(unsigned_zero(v * scale));
+}
+
+inline uint64_t mix_word(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    return h ^ (h >> 33);
+}
+
+uint64_t hash_bytes(const uint8_t* p, int64_t length) {
+    uint64_t h = uint64_t(length) * 0x9e3779b97f4a7c15ULL;
+    int64_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x9e3779b97f4a7c15ULL;
+        h ^= h >> 29;
+    }
+    if (i < length) {
+        uint64_t w = 0;
+        std::memcpy(&w, p + i, size_t(length - i));
+        h ^= w;
+    }
+    return mix_word(h);
+}
+
+// ---- Item policies: the first slot of an item and the equality of two items ----
+
+template <class W>
+struct ExactWords {
+    static W load(const uint8_t* p) {
+        W w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
+    uint64_t start(const uint8_t* item, uint64_t size) const { return mix_word(load(item)) % size; }
+    bool equal(const uint8_t* a, const uint8_t* b) const { return load(a) == load(b); }
+};
+
+struct ExactBytes {
+    int64_t length;
+    uint64_t start(const uint8_t* item, uint64_t size) const {
+        return hash_bytes(item, length) % size;
+    }
+    bool equal(const uint8_t* a, const uint8_t* b) const {
+        return std::memcmp(a, b, size_t(length)) == 0;
+    }
+};
+
+struct TolerantFloats {
+    int64_t count;
+    static double first(const uint8_t* item) {
+        double v;
+        std::memcpy(&v, item, 8);
+        return v;
+    }
+    uint64_t start(const uint8_t* item, uint64_t size) const {
+        return first_slot(high_word(unsigned_zero(first(item))), size);
+    }
+    uint64_t start_scaled(const uint8_t* item, double scale, uint64_t size) const {
+        return first_slot(high_word(unsigned_zero(first(item) * scale)), size);
+    }
+    bool equal(const uint8_t* a, const uint8_t* b) const {
+        const double* x = reinterpret_cast<const double*>(a);
+        const double* y = reinterpret_cast<const double*>(b);
+        for (int64_t i = 0; i < count; ++i)
+            if (!tolerant_equal(x[i], y[i])) return false;
+        return true;
+    }
+};
+
+struct TolerantComplex {
+    int64_t count;
+    uint64_t start(const uint8_t* item, uint64_t size) const {
+        return TolerantFloats{1}.start(item, size);
+    }
+    uint64_t start_scaled(const uint8_t* item, double scale, uint64_t size) const {
+        return TolerantFloats{1}.start_scaled(item, scale, size);
+    }
+    bool equal(const uint8_t* a, const uint8_t* b) const {
+        const Complex* x = reinterpret_cast<const Complex*>(a);
+        const Complex* y = reinterpret_cast<const Complex*>(b);
+        for (int64_t i = 0; i < count; ++i)
+            if (!complex_tolerant_equal(x[i], y[i])) return false;
+        return true;
+    }
+};
+
+struct Boxes {
+    int64_t count;
+    static const Ref* refs(const uint8_t* item) { return reinterpret_cast<const Ref*>(item); }
+    uint64_t start(const uint8_t* item, uint64_t size) const {
+        return first_slot(box_key(refs(item), 1.0), size);
+    }
+    uint64_t start_scaled(const uint8_t* item, double scale, uint64_t size) const {
+        return first_slot(box_key(refs(item), scale), size);
+    }
+    // A failed match counts as a mismatch; its pending error fails the search afterwards.
+    bool equal(const uint8_t* a, const uint8_t* b) const {
+        const Ref* x = refs(a);
+        const Ref* y = refs(b);
+        for (int64_t i = 0; i < count; ++i)
+            if (!arrays_match(deref(x[i]), deref(y[i]))) return false;
+        return true;
+    }
+};
+
+// ---- The hash table ----
+
+struct Table {
+    int32_t* slots;
+    uint64_t size;
+};
+
+struct Items {
+    const uint8_t* base;
+    int64_t length;   // bytes per item
+    const uint8_t* at(int64_t i) const { return base + i * length; }
+};
+
+// The index of the first stored item equal to the cell along the run from slot s, else n.
+template <class P>
+int32_t probe(const P& p, const Items& x, const Table& t, uint64_t s, const uint8_t* cell,
+              int32_t n) {
+    for (;;) {
+        const int32_t v = t.slots[s];
+        if (v < 0) return n;
+        if (p.equal(x.at(v), cell)) return v;
+        if (++s == t.size) s = 0;
+    }
+}
+
+template <class P>
+void enter_items(const P& p, const Items& x, int64_t n, const Table& t) {
+    for (int64_t i = 0; i < n; ++i) {
+        const uint8_t* item = x.at(i);
+        for (uint64_t s = p.start(item, t.size);;) {
+            const int32_t v = t.slots[s];
+            if (v < 0) {
+                t.slots[s] = int32_t(i);
+                break;
+            }
+            if (p.equal(x.at(v), item)) break;
+            if (++s == t.size) s = 0;
+        }
+    }
+}
+
+// x i. x in one pass: each item finds its first occurrence or becomes it.
+template <class P>
+void index_self(const P& p, const Items& x, int64_t n, const Table& t, int32_t* z) {
+    for (int64_t i = 0; i < n; ++i) {
+        const uint8_t* item = x.at(i);
+        for (uint64_t s = p.start(item, t.size);;) {
+            const int32_t v = t.slots[s];
+            if (v < 0) {
+                t.slots[s] = int32_t(i);
+                z[i] = int32_t(i);
+                break;
+            }
+            if (p.equal(x.at(v), item)) {
+                z[i] = v;
+                break;
+            }
+            if (++s == t.size) s = 0;
+        }
+    }
+}
+
+template <class P>
+void look_up_exact(const P& p, const Items& x, int64_t n, const Items& y, int64_t cells,
+                   const Table& t, int32_t* z) {
+    enter_items(p, x, n, t);
+    for (int64_t j = 0; j < cells; ++j) {
+        const uint8_t* cell = y.at(j);
+        z[j] = probe(p, x, t, p.start(cell, t.size), cell, int32_t(n));
+    }
+}
+
+template <class P>
+void look_up_tolerant(const P& p, const Items& x, int64_t n, const Items& y, int64_t cells,
+                      const Table& t, int32_t* z) {
+    enter_items(p, x, n, t);
+    const double up = 1 / (1 - comparison_tolerance), down = 1 - comparison_tolerance;
+    for (int64_t j = 0; j < cells; ++j) {
+        const uint8_t* cell = y.at(j);
+        const uint64_t s1 = p.start_scaled(cell, up, t.size);
+        const uint64_t s2 = p.start_scaled(cell, down, t.size);
+        int32_t r = probe(p, x, t, s1, cell, int32_t(n));
+        if (s2 != s1) {
+            const int32_t r2 = probe(p, x, t, s2, cell, int32_t(n));
+            if (r2 < r) r = r2;
+        }
+        z[j] = r;
+    }
+}
+
+template <class P>
+void look_up(const P& p, const Items& x, int64_t n, const Items& y, int64_t cells, bool same,
+             const Table& t, int32_t* z) {
+    if (same) {
+        index_self(p, x, n, t, z);
+    } else {
+        look_up_exact(p, x, n, y, cells, t, z);
+    }
+}
+
+// ---- The older level: one hash byte per item, scanned in index order ----
+
+// Any fixed permutation of the byte values serves; multiplying by an odd number is one.
+constexpr uint8_t fold_byte(uint8_t h, uint8_t b) { return uint8_t((h ^ b) * 167u + 13u); }
+
+inline uint8_t fold_bytes(uint8_t h, const uint8_t* p, int64_t n) {
+    for (int64_t i = 0; i < n; ++i) h = fold_byte(h, p[i]);
+    return h;
+}
+
+// The five highest bytes of a double, a zero of either sign as +0.
+inline uint8_t fold_double_head(double v) {
+    v = unsigned_zero(v);
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    uint8_t h = 0;
+    for (int shift = 56; shift >= 24; shift -= 8) h = fold_byte(h, uint8_t(bits >> shift));
+    return h;
+}
+
+// Contents that can match share a hash: all numbers are one class, boxes and fill pairs one, and
+// an empty array matches any empty array of its shape.
+uint8_t fold_contents(uint8_t h, const Array* c) {
+    const uint8_t kind = is_empty(c) ? 0 : (c->type & T_NUMERIC) ? 1 : (c->type & (T_BOXED | T_FILLBOX)) ? 3 : uint8_t(c->type);
+    h = fold_byte(h, kind);
+    h = fold_byte(h, uint8_t(c->rank));
+    h = fold_bytes(h, reinterpret_cast<const uint8_t*>(axes(c)), 4 * int64_t(c->rank));
+    if ((c->type & T_TEXT) && !is_empty(c)) h = fold_bytes(h, atoms<uint8_t>(c), c->atom_count);
+    return h;
+}
+
+struct ByteHash {
+    uint32_t type;
+    int64_t a, length;
+    bool tolerant;
+    uint8_t of(const uint8_t* item) const {
+        if (type == T_BOXED) {
+            const Ref* r = reinterpret_cast<const Ref*>(item);
+            uint8_t h = 0;
+            for (int64_t i = 0; i < a; ++i) h = fold_contents(h, deref(r[i]));
+            return h;
+        }
+        if (tolerant) return fold_double_head(TolerantFloats::first(item));
+        return fold_bytes(0, item, length);
+    }
+    uint8_t scaled(const uint8_t* item, double scale) const {
+        return fold_double_head(TolerantFloats::first(item) * scale);
+    }
+};
+
+// The items of x grouped by hash byte, each group in index order.
+struct ByteBuckets {
+    int32_t start[257];
+    const int32_t* order;
+};
+
+template <class P>
+int32_t scan_bucket(const P& p, const Items& x, const ByteBuckets& b, uint8_t h,
+                    const uint8_t* cell, int32_t n) {
+    for (int32_t k = b.start[h]; k < b.start[h + 1]; ++k)
+        if (p.equal(x.at(b.order[k]), cell)) return b.order[k];
+    return n;
+}
+
+template <class P>
+void scan_cells(const P& p, const ByteHash& hash, const Items& x, const Items& y, int64_t cells,
+                const ByteBuckets& b, int32_t n, int32_t* z) {
+    const double low = 1 - comparison_tolerance, high = 1 + comparison_tolerance;
+    for (int64_t j = 0; j < cells; ++j) {
+        const uint8_t* cell = y.at(j);
+        if (!hash.tolerant) {
+            z[j] = scan_bucket(p, x, b, hash.of(cell), cell, n);
+            continue;
+        }
+        const uint8_t h1 = hash.scaled(cell, low), h2 = hash.scaled(cell, high);
+        int32_t r = scan_bucket(p, x, b, h1, cell, n);
+        if (h2 != h1) r = std::min(r, scan_bucket(p, x, b, h2, cell, n));
+        z[j] = r;
+    }
+}
+
+// ---- The plan of one search ----
+
+struct Search {
+    Array* x;
+    Array* y;
+    int64_t n;       // items of x
+    int64_t a;       // atoms per item
+    int64_t cells;   // cells of y
+    uint32_t type;
+    bool same;       // x and y are one array
+};
+
+void clear_table(const Table& t) { std::memset(t.slots, 0xff, size_t(t.size) * 4); }
+
+// The direct table addressed by value; false (and the table left empty) when a value of x lies
+// outside it.
+bool look_up_direct(const Search& s, const Table& t, int32_t* z) {
+    const int32_t* xv = atoms<int32_t>(s.x);
+    const int64_t size = int64_t(t.size);
+    for (int64_t i = 0; i < s.n; ++i)
+        if (xv[i] < 0 || xv[i] >= size) return false;
+    for (int64_t i = s.n - 1; i >= 0; --i) t.slots[xv[i]] = int32_t(i);
+    const int32_t* yv = atoms<int32_t>(s.y);
+    if (s.same) {
+        for (int64_t j = 0; j < s.cells; ++j) z[j] = t.slots[yv[j]];
+        return true;
+    }
+    const int32_t n = int32_t(s.n);
+    for (int64_t j = 0; j < s.cells; ++j) {
+        const int32_t v = yv[j];
+        const int32_t found = v >= 0 && v < size ? t.slots[v] : -1;
+        z[j] = found < 0 ? n : found;
+    }
+    return true;
+}
+
+void look_up_hashed(const Search& s, const Table& t, int32_t* z) {
+    const int64_t length = s.a * atom_size(s.type);
+    const Items x{atoms<uint8_t>(s.x), length}, y{atoms<uint8_t>(s.y), length};
+    const bool tolerant =
+        comparison_tolerance != 0 && (s.type & (T_FLOATING | T_COMPLEX | T_BOXED));
+    if (tolerant) {
+        switch (s.type) {
+        case T_FLOATING:
+            return look_up_tolerant(TolerantFloats{s.a}, x, s.n, y, s.cells, t, z);
+        case T_COMPLEX:
+            return look_up_tolerant(TolerantComplex{s.a}, x, s.n, y, s.cells, t, z);
+        default:
+            return look_up_tolerant(Boxes{s.a}, x, s.n, y, s.cells, t, z);
+        }
+    }
+    if (s.type == T_BOXED) return look_up(Boxes{s.a}, x, s.n, y, s.cells, s.same, t, z);
+    if (length == 4) return look_up(ExactWords<uint32_t>{}, x, s.n, y, s.cells, s.same, t, z);
+    if (length == 8) return look_up(ExactWords<uint64_t>{}, x, s.n, y, s.cells, s.same, t, z);
+    look_up(ExactBytes{length}, x, s.n, y, s.cells, s.same, t, z);
+}
+
+// The older level's lookup: each cell compares with the items of x that share its hash byte, in
+// index order, so the first equal one is found; boxes are looked up once, by match.
+bool look_up_by_hash_bytes(const Search& s, int32_t* z) {
+    const int64_t length = s.a * atom_size(s.type);
+    const Items x{atoms<uint8_t>(s.x), length}, y{atoms<uint8_t>(s.y), length};
+    const bool tolerant = comparison_tolerance != 0 && (s.type & (T_FLOATING | T_COMPLEX));
+    const ByteHash hash{s.type, s.a, length, tolerant};
+    Array* hashes = alloc_array(T_LITERAL, s.n, 1, nullptr);
+    Array* order = alloc_array(T_INTEGER, s.n, 1, nullptr);
+    if (!hashes || !order) return false;
+    uint8_t* h = atoms<uint8_t>(hashes);
+    ByteBuckets b{{}, atoms<int32_t>(order)};
+    for (int64_t i = 0; i < s.n; ++i) ++b.start[(h[i] = hash.of(x.at(i))) + 1];
+    for (int32_t k = 0; k < 256; ++k) b.start[k + 1] += b.start[k];
+    int32_t next[256];
+    std::memcpy(next, b.start, sizeof next);
+    for (int64_t i = 0; i < s.n; ++i) atoms<int32_t>(order)[next[h[i]]++] = int32_t(i);
+    const int32_t n = int32_t(s.n);
+    switch (s.type) {
+    case T_BOXED: scan_cells(Boxes{s.a}, hash, x, y, s.cells, b, n, z); break;
+    case T_FLOATING:
+        if (tolerant) scan_cells(TolerantFloats{s.a}, hash, x, y, s.cells, b, n, z);
+        else scan_cells(ExactBytes{length}, hash, x, y, s.cells, b, n, z);
+        break;
+    case T_COMPLEX:
+        if (tolerant) scan_cells(TolerantComplex{s.a}, hash, x, y, s.cells, b, n, z);
+        else scan_cells(ExactBytes{length}, hash, x, y, s.cells, b, n, z);
+        break;
+    default: scan_cells(ExactBytes{length}, hash, x, y, s.cells, b, n, z); break;
+    }
+    return true;
+}
+
+// A copy of a floating or complex array with every zero made +0; the array itself when it holds
+// no -0.
+Array* unsigned_zeros(Array* a) {
+    const int64_t n = int64_t(a->atom_count) * (a->type == T_COMPLEX ? 2 : 1);
+    const double* v = atoms<double>(a);
+    int64_t first = 0;
+    while (first < n && !(v[first] == 0 && std::signbit(v[first]))) ++first;
+    if (first == n) return a;
+    Array* z = copy_array(a);
+    if (!z) return nullptr;
+    double* d = atoms<double>(z);
+    for (int64_t i = first; i < n; ++i) d[i] = unsigned_zero(d[i]);
+    return z;
+}
+
+// y's frame (its first h axes) filled with v.
+Array* filled_result(const Array* y, int32_t h, int32_t v) {
+    const int64_t count = checked_product(h, axes(y));
+    if (count < 0) return fail_with(ERR_WS_FULL);
+    Array* z = alloc_array(T_INTEGER, count, h, axes(y));
+    if (!z) return nullptr;
+    int32_t* d = atoms<int32_t>(z);
+    for (int64_t i = 0; i < count; ++i) d[i] = v;
+    return z;
+}
+
+// Items of one byte: the entry of each byte is its first index in x.
+Array* index_of_characters(const Array* x, const Array* y, int32_t r) {
+    const int32_t n = x->rank ? axes(x)[0] : 1;
+    int32_t first[256];
+    for (int32_t& e : first) e = n;
+    const uint8_t* xb = atoms<uint8_t>(x);
+    for (int32_t i = n - 1; i >= 0; --i) first[xb[i]] = i;
+    Array* z = alloc_array(T_INTEGER, y->atom_count, y->rank - r, axes(y));
+    if (!z) return nullptr;
+    const uint8_t* yb = atoms<uint8_t>(y);
+    int32_t* d = atoms<int32_t>(z);
+    for (int32_t j = 0; j < y->atom_count; ++j) d[j] = first[yb[j]];
+    return z;
+}
+
+Array* search(Search& s, int32_t h) {
+    if (s.x->type != s.type && !(s.x = convert_or_fail(s.type, s.x))) return nullptr;
+    if (s.y->type != s.type && !(s.y = convert_or_fail(s.type, s.y))) return nullptr;
+    if (s.type == T_FILLBOX) return index_of(fill_pairs_to_boxes(s.x), fill_pairs_to_boxes(s.y));
+    if (s.type & (T_FLOATING | T_COMPLEX)) {
+        if (!(s.x = unsigned_zeros(s.x))) return nullptr;
+        if (!(s.y = s.same ? s.x : unsigned_zeros(s.y))) return nullptr;
+    }
+    if (is_level_51a()) {
+        Array* z = alloc_array(T_INTEGER, s.cells, h, axes(s.y));
+        if (!z || !look_up_by_hash_bytes(s, atoms<int32_t>(z))) return nullptr;
+        return error_number ? nullptr : z;
+    }
+    const int64_t size = hash_table_size(s.n);
+    if (size > 2147483647) return fail_with(ERR_WS_FULL);
+    Array* slots = alloc_array(T_INTEGER, size, 1, nullptr);
+    Array* z = alloc_array(T_INTEGER, s.cells, h, axes(s.y));
+    if (!slots || !z) return nullptr;
+    const Table t{atoms<int32_t>(slots), uint64_t(size)};
+    clear_table(t);
+    int32_t* d = atoms<int32_t>(z);
+    const bool direct = s.type == T_INTEGER && s.a == 1;
+    if (!direct || !look_up_direct(s, t, d)) look_up_hashed(s, t, d);
+    return error_number ? nullptr : z;
+}
+
+}  // namespace
+
+Array* index_of(Array* x, Array* y) {
+    if (!x || !y) return nullptr;
+    const TempMark mark;
+    const int64_t n = x->rank ? axes(x)[0] : 1;
+    const int64_t a = atoms_per_item(x);
+    const int32_t r = x->rank ? x->rank - 1 : 0;
+    const int32_t h = y->rank > r ? y->rank - r : 0;
+    const bool agree = y->rank >= r && std::memcmp(axes(y) + y->rank - r, axes(x) + x->rank - r,
+                                                   4 * size_t(r)) == 0;
+    const int64_t cells = a ? y->atom_count / a : 0;
+    if (!agree || n == 0 || a == 0 || cells == 0 || !types_compatible(x->type, y->type))
+        return mark.keep(filled_result(y, h, agree && a == 0 ? 0 : int32_t(n)));
+    const uint32_t t = x->type > y->type ? x->type : y->type;
+    if (a * atom_size(t) == 1) return mark.keep(index_of_characters(x, y, r));
+    Search s{x, y, n, a, cells, t, x == y};
+    return mark.keep(search(s, h));
+}
+
+Array* index_of_dyad(Array* x, Array* y, Array*) { return index_of(x, y); }
