@@ -178,9 +178,9 @@ uint32_t find_free(uint32_t size) {
 }
 
 void release_pages(uint32_t at, uint32_t size) {
-    long page = sysconf(_SC_PAGESIZE);
-    uint64_t from = (uint64_t(at) + HEADER + page - 1) / page * page;
-    uint64_t to = (uint64_t(at) + size) / page * page;
+    const int64_t page = sysconf(_SC_PAGESIZE);
+    uint64_t from = (uint64_t(at) + HEADER + uint64_t(page) - 1) / uint64_t(page) * uint64_t(page);
+    uint64_t to = (uint64_t(at) + size) / uint64_t(page) * uint64_t(page);
     if (to > from) madvise(arena_base + from, to - from, MADV_DONTNEED);
 }
 
