@@ -91,6 +91,17 @@ void BM_IndexOfFloats(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexOfFloats);
 
+// Times of day in seconds since an epoch: a million values that share a few hundred keys.
+void BM_IndexOfCrowdedFloats(benchmark::State& state) {
+    setup();
+    const int32_t mark = temp_position();
+    Array* x = alloc_array(T_FLOATING, MILLION, 1, nullptr);
+    for (int64_t i = 0; i < MILLION; ++i) atoms<double>(x)[i] = 1.7e9 + 0.001 * double(i);
+    run(state, MILLION, [&] { return index_of(x, x); });
+    free_temps_to(mark);
+}
+BENCHMARK(BM_IndexOfCrowdedFloats);
+
 void BM_MemberIntegers(benchmark::State& state) {
     setup();
     const int32_t mark = temp_position();

@@ -24,6 +24,7 @@
 #include "verbs/indexof.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/arrays.h"
@@ -206,6 +207,8 @@ struct Table {
     uint64_t size;
 };
 
+void clear_table(const Table& t) { std::memset(t.slots, 0xff, size_t(t.size) * 4); }
+
 struct Items {
     const uint8_t* base;
     int64_t length;   // bytes per item
@@ -224,9 +227,12 @@ int32_t probe(const P& p, const Items& x, const Table& t, uint64_t s, const uint
     }
 }
 
+constexpr int64_t AHEAD = 16;   // items whose first slot is fetched before they are probed
+
 template <class P>
 void enter_items(const P& p, const Items& x, int64_t n, const Table& t) {
     for (int64_t i = 0; i < n; ++i) {
+        if (i + AHEAD < n) __builtin_prefetch(t.slots + p.start(x.at(i + AHEAD), t.size));
         const uint8_t* item = x.at(i);
         for (uint64_t s = p.start(item, t.size);;) {
             const int32_t v = t.slots[s];
@@ -244,6 +250,7 @@ void enter_items(const P& p, const Items& x, int64_t n, const Table& t) {
 template <class P>
 void index_self(const P& p, const Items& x, int64_t n, const Table& t, int32_t* z) {
     for (int64_t i = 0; i < n; ++i) {
+        if (i + AHEAD < n) __builtin_prefetch(t.slots + p.start(x.at(i + AHEAD), t.size));
         const uint8_t* item = x.at(i);
         for (uint64_t s = p.start(item, t.size);;) {
             const int32_t v = t.slots[s];
@@ -261,32 +268,246 @@ void index_self(const P& p, const Items& x, int64_t n, const Table& t, int32_t* 
     }
 }
 
+// The first slots are computed ahead into z, so that the slot of a later cell, and then the item
+// it holds, are already on their way from memory when that cell is probed.
 template <class P>
 void look_up_exact(const P& p, const Items& x, int64_t n, const Items& y, int64_t cells,
                    const Table& t, int32_t* z) {
     enter_items(p, x, n, t);
+    for (int64_t j = 0; j < cells; ++j) z[j] = int32_t(p.start(y.at(j), t.size));
     for (int64_t j = 0; j < cells; ++j) {
-        const uint8_t* cell = y.at(j);
-        z[j] = probe(p, x, t, p.start(cell, t.size), cell, int32_t(n));
+        if (j + 2 * AHEAD < cells) __builtin_prefetch(t.slots + z[j + 2 * AHEAD]);
+        if (j + AHEAD < cells) {
+            const int32_t v = t.slots[z[j + AHEAD]];
+            if (v >= 0) __builtin_prefetch(x.at(v));
+        }
+        z[j] = probe(p, x, t, uint64_t(z[j]), y.at(j), int32_t(n));
+    }
+}
+
+// ---- Tolerant lookup ----
+
+// The walks of the tolerant table, counting the slots they pass: false once the count runs out.
+template <class P>
+bool probe_counted(const P& p, const Items& x, const Table& t, uint64_t s, const uint8_t* cell,
+                   int32_t n, int64_t& steps, int32_t* found) {
+    for (;; --steps) {
+        if (steps <= 0) return false;
+        const int32_t v = t.slots[s];
+        if (v < 0 || p.equal(x.at(v), cell)) {
+            *found = v < 0 ? n : v;
+            return true;
+        }
+        if (++s == t.size) s = 0;
     }
 }
 
 template <class P>
-void look_up_tolerant(const P& p, const Items& x, int64_t n, const Items& y, int64_t cells,
-                      const Table& t, int32_t* z) {
-    enter_items(p, x, n, t);
+bool enter_items_counted(const P& p, const Items& x, int64_t n, const Table& t, int64_t& steps) {
+    for (int64_t i = 0; i < n; ++i) {
+        if (i + AHEAD < n) __builtin_prefetch(t.slots + p.start(x.at(i + AHEAD), t.size));
+        const uint8_t* item = x.at(i);
+        for (uint64_t s = p.start(item, t.size);; --steps) {
+            if (steps <= 0) return false;
+            const int32_t v = t.slots[s];
+            if (v < 0) {
+                t.slots[s] = int32_t(i);
+                break;
+            }
+            if (p.equal(x.at(v), item)) break;
+            if (++s == t.size) s = 0;
+        }
+    }
+    return true;
+}
+
+// Each cell is probed from its first number scaled up, then scaled down where that starts
+// elsewhere; the smaller index found wins.
+template <class P, class Probe>
+bool probe_cells(const P& p, const Items& y, int64_t cells, uint64_t size, int32_t* z,
+                 Probe&& probe_from) {
     const double up = 1 / (1 - comparison_tolerance), down = 1 - comparison_tolerance;
     for (int64_t j = 0; j < cells; ++j) {
         const uint8_t* cell = y.at(j);
-        const uint64_t s1 = p.start_scaled(cell, up, t.size);
-        const uint64_t s2 = p.start_scaled(cell, down, t.size);
-        int32_t r = probe(p, x, t, s1, cell, int32_t(n));
+        const uint64_t s1 = p.start_scaled(cell, up, size);
+        const uint64_t s2 = p.start_scaled(cell, down, size);
+        int32_t r, r2;
+        if (!probe_from(s1, cell, &r)) return false;
         if (s2 != s1) {
-            const int32_t r2 = probe(p, x, t, s2, cell, int32_t(n));
+            if (!probe_from(s2, cell, &r2)) return false;
             if (r2 < r) r = r2;
         }
         z[j] = r;
     }
+    return true;
+}
+
+// Long runs. Items whose keys crowd together (floating values closer than the key's resolution)
+// fill long runs of slots, and every walk along such a run costs its length. When the walks pass
+// too many slots, the same table is built again, slot for slot, with two aids: the first empty
+// slot at or after any slot (a union-find over the slots), and the stored items chained by a
+// fine key, such that tolerantly equal values have fine keys at most 1 apart. A walk from s ends
+// at the first empty slot e, and what it finds is the stored item equal to the cell whose slot
+// comes first after s before e; only the items of the three fine keys around the cell's can be
+// equal to it, so only those are looked at.
+
+inline uint64_t order_key(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    return bits >> 63 ? ~bits : bits | (uint64_t(1) << 63);
+}
+
+// The shift that makes a fine key of an order key: tolerantly equal doubles lie fewer than
+// 2 t / (1 - t) * 2^52 doubles apart (twice that within one binade, for the rounding).
+int32_t fine_shift(double t) {
+    if (!(t < 1)) return 63;
+    const double bound = 2 * t / (1 - t) * 4503599627370496.0 + 16;
+    if (!(bound < 4.0e18)) return 63;
+    int32_t d = 0;
+    while (double(uint64_t(1) << d) < bound) ++d;
+    return d;
+}
+
+// The fine key of a floating item's first atom; false for a NaN, which equals nothing.
+struct FineFloats {
+    int32_t shift;
+    bool of(const uint8_t* item, uint64_t* key) const {
+        const double v = TolerantFloats::first(item);
+        if (v != v) return false;
+        *key = order_key(v) >> shift;
+        return true;
+    }
+};
+
+// The fine key of a boxed item by the contents of its first box: numbers by their first atom,
+// anything else by its exact key (which matching contents share).
+struct FineBoxes {
+    int32_t shift;
+    bool of(const uint8_t* item, uint64_t* key) const {
+        const Array* c = deref(Boxes::refs(item)[0]);
+        if (is_empty(c) || !(c->type & T_NUMERIC)) {
+            *key = uint32_t(box_key(Boxes::refs(item), 1.0));
+            return true;
+        }
+        const double v = c->type == T_BOOLEAN ? atoms<uint8_t>(c)[0]
+                       : c->type == T_INTEGER ? atoms<int32_t>(c)[0]
+                                              : atoms<double>(c)[0];
+        if (v != v) return false;
+        *key = order_key(unsigned_zero(v)) >> shift;
+        return true;
+    }
+};
+
+// Complex first contents compare by their magnitudes, which no fine key of the real part bounds.
+bool has_complex_first_box(const Items& items, int64_t count) {
+    for (int64_t i = 0; i < count; ++i)
+        if (deref(Boxes::refs(items.at(i))[0])->type == T_COMPLEX) return true;
+    return false;
+}
+
+struct RunIndex {
+    int32_t* parent;    // per slot: itself when empty, else towards the next slot
+    int32_t* slot_of;   // per item of x: its slot, when stored
+    int32_t* next;      // per item of x: the next stored item of its fine key, or -1
+    uint64_t* keys;     // the fine keys met, open addressing
+    int32_t* heads;     // per key entry: the last stored item of that key, -1 for an empty entry
+    uint64_t mask;
+    uint64_t size;
+
+    uint64_t first_empty(uint64_t s) {
+        while (uint64_t(parent[s]) != s) {
+            parent[s] = parent[parent[s]];
+            s = uint64_t(parent[s]);
+        }
+        return s;
+    }
+    void fill(uint64_t s) { parent[s] = int32_t(s + 1 == size ? 0 : s + 1); }
+    int32_t* head_of(uint64_t key, bool make) {
+        for (uint64_t e = mix_word(key) & mask;; e = (e + 1) & mask) {
+            if (heads[e] < 0) {
+                if (!make) return nullptr;
+                keys[e] = key;
+                return heads + e;
+            }
+            if (keys[e] == key) return heads + e;
+        }
+    }
+};
+
+bool make_run_index(int64_t n, const Table& t, RunIndex* r) {
+    uint64_t entries = 16;
+    while (entries < 2 * uint64_t(n)) entries *= 2;
+    Array* parent = alloc_array(T_INTEGER, int64_t(t.size), 1, nullptr);
+    Array* slot_of = alloc_array(T_INTEGER, n, 1, nullptr);
+    Array* next = alloc_array(T_INTEGER, n, 1, nullptr);
+    Array* keys = alloc_array(T_FLOATING, int64_t(entries), 1, nullptr);
+    Array* heads = alloc_array(T_INTEGER, int64_t(entries), 1, nullptr);
+    if (!parent || !slot_of || !next || !keys || !heads) return false;
+    *r = {atoms<int32_t>(parent), atoms<int32_t>(slot_of), atoms<int32_t>(next),
+          atoms<uint64_t>(keys), atoms<int32_t>(heads), entries - 1, t.size};
+    for (uint64_t s = 0; s < t.size; ++s) r->parent[s] = int32_t(s);
+    std::memset(r->heads, 0xff, size_t(entries) * 4);
+    return true;
+}
+
+// What the walk from slot s finds: the stored item equal to the cell that comes first after s.
+template <class P, class F>
+int32_t find_in_run(const P& p, const F& fine, const Items& x, RunIndex& r, uint64_t s,
+                    const uint8_t* cell, int32_t n) {
+    const uint64_t span = (r.first_empty(s) + r.size - s) % r.size;
+    uint64_t key;
+    if (span == 0 || !fine.of(cell, &key)) return n;
+    int32_t best = n;
+    uint64_t best_distance = span;
+    for (const uint64_t k : {key - 1, key, key + 1}) {
+        const int32_t* head = r.head_of(k, false);
+        for (int32_t j = head ? *head : -1; j >= 0; j = r.next[j]) {
+            const uint64_t d = (uint64_t(r.slot_of[j]) + r.size - s) % r.size;
+            if (d < best_distance && p.equal(x.at(j), cell)) {
+                best = j;
+                best_distance = d;
+            }
+        }
+    }
+    return best;
+}
+
+template <class P, class F>
+bool look_up_by_runs(const P& p, const F& fine, const Items& x, int64_t n, const Items& y,
+                     int64_t cells, const Table& t, int32_t* z) {
+    RunIndex r;
+    if (!make_run_index(n, t, &r)) return false;
+    clear_table(t);
+    for (int64_t i = 0; i < n; ++i) {
+        const uint8_t* item = x.at(i);
+        const uint64_t s = p.start(item, t.size);
+        if (find_in_run(p, fine, x, r, s, item, int32_t(n)) < n) continue;
+        const uint64_t e = r.first_empty(s);
+        t.slots[e] = int32_t(i);
+        r.fill(e);
+        r.slot_of[i] = int32_t(e);
+        uint64_t key;
+        if (!fine.of(item, &key)) continue;
+        int32_t* head = r.head_of(key, true);
+        r.next[i] = *head;
+        *head = int32_t(i);
+    }
+    return probe_cells(p, y, cells, t.size, z, [&](uint64_t s, const uint8_t* cell, int32_t* found) {
+        *found = find_in_run(p, fine, x, r, s, cell, int32_t(n));
+        return true;
+    });
+}
+
+// The walks first, within a budget of slots passed; past it, the table built again by runs.
+template <class P, class F>
+void look_up_tolerant(const P& p, const F* fine, const Items& x, int64_t n, const Items& y,
+                      int64_t cells, const Table& t, int32_t* z) {
+    int64_t steps = fine ? 6 * (n + cells) + 4096 : INT64_MAX;
+    const bool walked = enter_items_counted(p, x, n, t, steps) &&
+        probe_cells(p, y, cells, t.size, z, [&](uint64_t s, const uint8_t* cell, int32_t* found) {
+            return probe_counted(p, x, t, s, cell, int32_t(n), steps, found);
+        });
+    if (!walked) look_up_by_runs(p, *fine, x, n, y, cells, t, z);
 }
 
 template <class P>
@@ -392,8 +613,6 @@ struct Search {
     bool same;       // x and y are one array
 };
 
-void clear_table(const Table& t) { std::memset(t.slots, 0xff, size_t(t.size) * 4); }
-
 // The direct table addressed by value; false (and the table left empty) when a value of x lies
 // outside it.
 bool look_up_direct(const Search& s, const Table& t, int32_t* z) {
@@ -422,13 +641,20 @@ void look_up_hashed(const Search& s, const Table& t, int32_t* z) {
     const bool tolerant =
         comparison_tolerance != 0 && (s.type & (T_FLOATING | T_COMPLEX | T_BOXED));
     if (tolerant) {
+        const int32_t shift = fine_shift(comparison_tolerance);
         switch (s.type) {
-        case T_FLOATING:
-            return look_up_tolerant(TolerantFloats{s.a}, x, s.n, y, s.cells, t, z);
+        case T_FLOATING: {
+            const FineFloats fine{shift};
+            return look_up_tolerant(TolerantFloats{s.a}, &fine, x, s.n, y, s.cells, t, z);
+        }
         case T_COMPLEX:
-            return look_up_tolerant(TolerantComplex{s.a}, x, s.n, y, s.cells, t, z);
-        default:
-            return look_up_tolerant(Boxes{s.a}, x, s.n, y, s.cells, t, z);
+            return look_up_tolerant<TolerantComplex, FineFloats>(TolerantComplex{s.a}, nullptr,
+                                                                 x, s.n, y, s.cells, t, z);
+        default: {
+            const FineBoxes fine{shift};
+            const bool complex = has_complex_first_box(x, s.n) || has_complex_first_box(y, s.cells);
+            return look_up_tolerant(Boxes{s.a}, complex ? nullptr : &fine, x, s.n, y, s.cells, t, z);
+        }
         }
     }
     if (s.type == T_BOXED) return look_up(Boxes{s.a}, x, s.n, y, s.cells, s.same, t, z);

@@ -151,6 +151,76 @@ TEST(IndexOf, RowsOfIntegersAreHashedWhole) {
     free_temps_to(mark.at);
 }
 
+// The tolerant table by its definition: the high word of the first double as the key, its
+// magnitude modulo the size as the first slot, linear probes, the first of equal items stored,
+// and two probes per cell from its value scaled up and down by the tolerance.
+Ints tolerant_table_reference(const std::vector<double>& x, const std::vector<double>& y) {
+    const int64_t primes[] = {131, 257, 521, 1031, 2053, 4099, 8209, 16411, 32771};
+    int64_t size = 0;
+    for (const int64_t p : primes)
+        if (!size && p >= 2 * int64_t(x.size())) size = p;
+    auto slot = [size](double v) {
+        if (v == 0) v = 0.0;
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        const int64_t key = int32_t(uint32_t(bits >> 32));
+        return (key < 0 ? -key : key) % size;
+    };
+    std::vector<int32_t> slots(size_t(size), -1);
+    for (size_t i = 0; i < x.size(); ++i)
+        for (int64_t s = slot(x[i]);; s = (s + 1) % size) {
+            if (slots[size_t(s)] < 0) {
+                slots[size_t(s)] = int32_t(i);
+                break;
+            }
+            if (tolerant_equal(x[size_t(slots[size_t(s)])], x[i])) break;
+        }
+    auto probe = [&](int64_t s, double c) {
+        for (;; s = (s + 1) % size) {
+            const int32_t v = slots[size_t(s)];
+            if (v < 0) return int32_t(x.size());
+            if (tolerant_equal(x[size_t(v)], c)) return v;
+        }
+    };
+    const double up = 1 / (1 - comparison_tolerance), down = 1 - comparison_tolerance;
+    Ints z;
+    for (const double c : y) {
+        const int64_t s1 = slot(c * up), s2 = slot(c * down);
+        int32_t r = probe(s1, c);
+        if (s2 != s1) r = std::min(r, probe(s2, c));
+        z.push_back(r);
+    }
+    return z;
+}
+
+Array* boxed_scalars(const std::vector<double>& v) {
+    Array* z = alloc_array(T_BOXED, int64_t(v.size()), 1, nullptr);
+    for (size_t i = 0; i < v.size(); ++i) set_box_item(z, int64_t(i), make_floating_scalar(v[i]));
+    return z;
+}
+
+// Values a few tolerances apart share one key and fill long runs, with chains of tolerantly
+// equal values that are not equal end to end: the lookup that replaces long walks must find
+// exactly what the walks find.
+TEST(IndexOf, CrowdedTolerantKeysFindWhatTheWalksFind) {
+    std::mt19937 gen(3);
+    for (const size_t n : {size_t(41), size_t(40), size_t(3001), size_t(3000)}) {
+        const TempMark mark;
+        // Around 2 the values take two keys, whose runs interleave.
+        const double centre = n % 2 ? 1.0 : 2.0;
+        std::vector<double> x(n), y(n + 500);
+        for (auto& v : x) v = centre + double(gen() % (n / 2)) * 3e-14 * (gen() % 2 ? 1 : -1);
+        for (auto& v : y) v = centre + double(int32_t(gen() % n) - int32_t(n / 2)) * 2e-14;
+        x[0] = std::numeric_limits<double>::quiet_NaN();
+        y[1] = std::numeric_limits<double>::quiet_NaN();
+        const Ints expected = tolerant_table_reference(x, y);
+        EXPECT_EQ(test::int_atoms(index_of(floats(x), floats(y))), expected) << n;
+        EXPECT_EQ(test::int_atoms(index_of(boxed_scalars(x), boxed_scalars(y))), expected) << n;
+        EXPECT_EQ(test::int_atoms(index_of(floats(x), floats(x))), tolerant_table_reference(x, x));
+        free_temps_to(mark.at);
+    }
+}
+
 TEST(Match, FillPairsMatchBoxesOnlyWithZeroFills) {
     const TempMark mark;
     Array* boxes = test::boxes({test::integer_scalar(1), make_literal_from_cstring("ab")});
