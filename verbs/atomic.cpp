@@ -157,6 +157,51 @@ bool prepare_arguments(const AtomicDyadRow& row, Array** x, Array** y, const Ato
     return true;
 }
 
+// The sign bit of every wrapped sum or difference's overflow test, or-ed together by the last run
+// of wrapped_loop: the run's one result besides its atoms.
+uint32_t wrapped_overflow = 0;
+
+// x + y (or x - y) in 32 wrapping bits; a sum overflowed when its sign differs from both
+// arguments' signs, a difference when the arguments' signs differ and the result's is not x's.
+template <bool SUBTRACT>
+inline uint32_t wrapped(uint32_t x, uint32_t y, uint32_t* overflow) {
+    const uint32_t r = SUBTRACT ? x - y : x + y;
+    *overflow |= SUBTRACT ? (x ^ y) & (x ^ r) : (x ^ r) & (y ^ r);
+    return r;
+}
+
+template <bool SUBTRACT>
+void wrapped_loop(const DyadRun& run) {
+    const uint32_t* x = static_cast<const uint32_t*>(run.x);
+    const uint32_t* y = static_cast<const uint32_t*>(run.y);
+    uint32_t* z = static_cast<uint32_t*>(run.z);
+    uint32_t overflow = 0;
+    const int64_t n = run.n, b = run.b;
+    if (b == 1) {
+        for (int64_t i = 0; i < n; ++i) z[i] = wrapped<SUBTRACT>(x[i], y[i], &overflow);
+    } else if (run.x_repeats) {
+        for (int64_t i = 0; i < n; ++i, y += b, z += b) {
+            const uint32_t xi = x[i];
+            for (int64_t j = 0; j < b; ++j) z[j] = wrapped<SUBTRACT>(xi, y[j], &overflow);
+        }
+    } else {
+        for (int64_t i = 0; i < n; ++i, x += b, z += b) {
+            const uint32_t yi = y[i];
+            for (int64_t j = 0; j < b; ++j) z[j] = wrapped<SUBTRACT>(x[j], yi, &overflow);
+        }
+    }
+    wrapped_overflow = overflow;
+}
+
+// Fast path of integer + and -: the 32-bit result straight when no atom overflows; null (and no
+// error) when one does, and the general path in doubles gives the floating result.
+Array* integer_sum_or_difference(Array* x, Array* y, bool subtract) {
+    wrapped_overflow = 0;
+    Array* z = atomic_dyad_prefix(x, y, T_INTEGER,
+                                  subtract ? &wrapped_loop<true> : &wrapped_loop<false>);
+    return z && !(wrapped_overflow >> 31) ? z : nullptr;
+}
+
 }  // namespace
 
 extern constexpr std::array<uint8_t, 256> ATOMIC_INDEX_7 = make_atomic_index(ID_CIRCLE_7);
@@ -164,7 +209,9 @@ extern constexpr std::array<uint8_t, 256> ATOMIC_INDEX_51A = make_atomic_index(I
 
 bool has_atomic_dyad_row(uint8_t id) { return edition->atomic_index[id] != 0; }
 
-const AtomicDyadRow& atomic_row_of_id(uint8_t id) { return atomic_dyad_table[edition->atomic_index[id]]; }
+const AtomicDyadRow& atomic_row_of_id(uint8_t id) {
+    return atomic_dyad_table[edition->atomic_index[id]];
+}
 
 const AtomicDyadRow* atomic_row_of_verb(const Array* verb) {
     if (!verb) return nullptr;
@@ -219,6 +266,11 @@ Array* atomic_dyad_of_row(Array* x, Array* y, int32_t row) {
     const TempMark mark;
     const AtomicColumn* c;
     if (!prepare_arguments(atomic_dyad_table[row], &x, &y, &c)) return nullptr;
+    const uint8_t id = atomic_row_id(atomic_dyad_table[row]);
+    if ((id == '+' || id == '-') && c == &atomic_dyad_table[row].columns[5]) {
+        Array* z = integer_sum_or_difference(x, y, id == '-');
+        if (z || error_number) return mark.keep(z);
+    }
     Array* z = atomic_dyad_prefix(x, y, column_result_type(c->flags), c->dyad);
     return mark.keep(convert_column_result(c->flags, z));
 }

@@ -14,6 +14,7 @@
 #include "verbs/atomic.h"
 #include "verbs/box.h"
 #include "verbs/match.h"
+#include "verbs/match.h"
 
 namespace {
 

@@ -12,6 +12,9 @@ constexpr double HALF_PI_VALUE = 1.5707963267948966;
 constexpr Complex ONE_HALF{0.5, 0};
 constexpr Complex HALF_PI_COMPLEX{HALF_PI_VALUE, 0};
 constexpr int32_t GCD_POLL_INTERVAL = 1024;
+// Below this magnitude the logarithmic forms of arcsinh and arctanh cancel away digits (the
+// logarithm of 1 plus a small number), and four terms of their series are exact to the last bit.
+constexpr double SERIES_BOUND = 0.01;
 
 bool has_infinite_part(Complex z) { return std::isinf(z.re) || std::isinf(z.im); }
 
@@ -99,7 +102,24 @@ Complex complex_sqrt_minus_one_minus_square(Complex z) {
     return complex_sqrt(complex_multiply(complex_add(complex_i, z), complex_subtract(complex_i, z)));
 }
 
+namespace {
+
+// z (1 + c1 w + c2 w^2 + c3 w^3) with w = z^2, by Horner's rule; the next term is below the last
+// bit of z inside SERIES_BOUND.
+Complex odd_series(Complex z, double c1, double c2, double c3) {
+    const Complex w = complex_multiply(z, z);
+    Complex s = complex_multiply(w, {c3, 0});
+    s = complex_multiply(w, complex_add({c2, 0}, s));
+    s = complex_multiply(w, complex_add({c1, 0}, s));
+    return complex_multiply(z, complex_add(complex_one, s));
+}
+Complex arcsinh_series(Complex z) { return odd_series(z, -1.0 / 6, 3.0 / 40, -15.0 / 336); }
+Complex arctanh_series(Complex z) { return odd_series(z, 1.0 / 3, 1.0 / 5, 1.0 / 7); }
+
+}  // namespace
+
 Complex complex_arcsinh(Complex z) {
+    if (complex_magnitude(z) < SERIES_BOUND) return arcsinh_series(z);
     if (z.re < 0) return complex_negate(complex_arcsinh(complex_negate(z)));
     return complex_log(complex_add(z, complex_sqrt_one_plus_square(z)));
 }
@@ -111,6 +131,7 @@ Complex complex_arccosh(Complex z) {
 }
 
 Complex complex_arctanh(Complex z) {
+    if (complex_magnitude(z) < SERIES_BOUND) return arctanh_series(z);
     const Complex q = complex_divide(complex_add(complex_one, z), complex_subtract(complex_one, z));
     return complex_multiply(ONE_HALF, complex_log(q));
 }
@@ -126,13 +147,24 @@ Complex complex_angle(Complex z) {
     return {std::atan2(z.im, z.re), 0};
 }
 
-Complex complex_circle(Complex x, Complex y) {
-    const double k = x.re;
-    if (x.im != 0 || k != std::floor(k) || k < -12 || k > 12) {
-        signal_error(ERR_DOMAIN);
-        return complex_zero;
+namespace {
+
+// The inverse functions are real on these parts of the real axis; their logarithmic forms leave
+// a rounding residue in the imaginary part there, which would keep a real result complex.
+bool has_real_inverse(int32_t k, double y) {
+    switch (k) {
+    case -1:
+    case -2: return std::fabs(y) <= 1;
+    case -3:
+    case -5: return true;
+    case -6: return y >= 1;
+    case -7: return std::fabs(y) < 1;
+    default: return false;
     }
-    switch (int32_t(k)) {
+}
+
+Complex circle_function(int32_t k, Complex y) {
+    switch (k) {
     case 0: return sqrt_one_minus_square(y);
     case 1: return complex_sin(y);
     case 2: return complex_cos(y);
@@ -159,6 +191,19 @@ Complex complex_circle(Complex x, Complex y) {
     case -11: return times_i(y);
     default: return complex_exp(times_i(y));   // -12
     }
+}
+
+}  // namespace
+
+Complex complex_circle(Complex x, Complex y) {
+    const double k = x.re;
+    if (x.im != 0 || k != std::floor(k) || k < -12 || k > 12) {
+        signal_error(ERR_DOMAIN);
+        return complex_zero;
+    }
+    Complex z = circle_function(int32_t(k), y);
+    if (y.im == 0 && has_real_inverse(int32_t(k), y.re)) z.im = 0;
+    return z;
 }
 
 Complex factorial_complex_nonce(Complex) {

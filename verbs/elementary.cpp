@@ -41,6 +41,57 @@ Array* circle_pairs(Array* y, int32_t first, int32_t second) {
                                                  1, 0));
 }
 
+constexpr uint32_t REAL_TYPES = T_BOOLEAN | T_INTEGER | T_FLOATING;
+
+bool holds_nan(const Array* y) {
+    if (y->type != T_FLOATING) return false;
+    const double* v = atoms<double>(y);
+    bool found = false;
+    for (int32_t i = 0; i < y->atom_count; ++i) found |= std::isnan(v[i]);
+    return found;
+}
+
+// The loop of k o. y for a real y when k names a function real on the real axis; else null.
+// The complex quotients of tan and tanh give a NaN an imaginary part, which keeps the general
+// result complex, so a y holding one takes the general path there.
+MonadLoop real_circle_loop(const Array* x, const Array* y) {
+    double k;
+    switch (x->type) {
+    case T_BOOLEAN: k = atoms<uint8_t>(x)[0]; break;
+    case T_INTEGER: k = atoms<int32_t>(x)[0]; break;
+    case T_FLOATING: k = atoms<double>(x)[0]; break;
+    default: return nullptr;
+    }
+    if (k == 1) return &monad_loop<sin_element>;
+    if (k == 2) return &monad_loop<cos_element>;
+    if (k == 3) return holds_nan(y) ? nullptr : &monad_loop<tan_element>;
+    if (k == 5) return &monad_loop<sinh_element>;
+    if (k == 6) return &monad_loop<cosh_element>;
+    if (k == 7) return holds_nan(y) ? nullptr : &monad_loop<tanh_element>;
+    if (k == 9) return &monad_loop<real_part_element>;
+    if (k == 10) return &monad_loop<magnitude_element>;
+    if (k == 11) return &monad_loop<imaginary_part_element>;
+    return nullptr;
+}
+
+bool all_not_negative(const Array* x) {
+    switch (x->type) {
+    case T_BOOLEAN: return true;
+    case T_INTEGER: {
+        const int32_t* v = atoms<int32_t>(x);
+        bool ok = true;
+        for (int32_t i = 0; i < x->atom_count; ++i) ok &= v[i] >= 0;
+        return ok;
+    }
+    default: {
+        const double* v = atoms<double>(x);
+        bool ok = true;
+        for (int32_t i = 0; i < x->atom_count; ++i) ok &= v[i] >= 0;
+        return ok;
+    }
+    }
+}
+
 }  // namespace
 
 Array* apply_float_or_complex(Array* y, ElementLoop real, ElementLoop complex) {
@@ -58,7 +109,23 @@ Array* exponential(Array* y, Array*) {
                                   &monad_loop<exp_complex_element>);
 }
 
-Array* power(Array* x, Array* y, Array*) { return atomic_dyad(x, y, '^'); }
+// Fast path: a left argument without negative atoms and real arguments give a real result, by the
+// real form of the power; on integers it comes back to integer when exact, as the table's column.
+Array* power(Array* x, Array* y, Array*) {
+    if (!x || !y) return nullptr;
+    const uint32_t t = x->type > y->type ? x->type : y->type;
+    if ((x->type & REAL_TYPES) && (y->type & REAL_TYPES) && t != T_BOOLEAN && !is_empty(x) &&
+        !is_empty(y) && all_not_negative(x)) {
+        const TempMark mark;
+        Array* a = x->type == T_FLOATING ? x : convert_or_fail(T_FLOATING, x);
+        Array* b = y->type == T_FLOATING ? y : convert_or_fail(T_FLOATING, y);
+        if (!a || !b) return nullptr;
+        Array* z = atomic_dyad_prefix(a, b, T_FLOATING, &dyad_loop<power_real_element>);
+        if (z && t == T_INTEGER) z = convert_if_possible(T_INTEGER, z);
+        return mark.keep(z);
+    }
+    return atomic_dyad(x, y, '^');
+}
 
 Array* natural_log(Array* y, Array*) { return through_complex(y, &monad_loop<log_complex_element>); }
 
@@ -102,7 +169,19 @@ Array* polar(Array* x, Array* y, Array*) {
 
 Array* pi_times(Array* y, Array*) { return times(float_pi, y); }
 
-Array* circle(Array* x, Array* y, Array*) { return atomic_dyad_of_row(x, y, ROW_CIRCLE); }
+// Fast path: one function number against a real argument, for the functions that are real on
+// the real axis, maps their real forms; the atoms are those of the complex forms.
+Array* circle(Array* x, Array* y, Array*) {
+    if (!x || !y) return nullptr;
+    if (x->rank == 0 && (y->type & REAL_TYPES) && !is_empty(y)) {
+        if (MonadLoop loop = real_circle_loop(x, y)) {
+            const TempMark mark;
+            Array* a = y->type == T_FLOATING ? y : convert_or_fail(T_FLOATING, y);
+            return mark.keep(atomic_monad_map(a, T_FLOATING, loop));
+        }
+    }
+    return atomic_dyad_of_row(x, y, ROW_CIRCLE);
+}
 
 Array* real_imaginary(Array* y, Array*) { return circle_pairs(y, 9, 11); }
 

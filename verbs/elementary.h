@@ -22,6 +22,31 @@
     return complex_circle(x, y);
 }
 
+// Real forms of the circle functions whose value on a real argument is real, giving the atoms
+// that the complex forms give there (their imaginary parts are exactly 0 on the real axis).
+[[nodiscard]] inline double sin_element(double y) { return guarded_sin(y); }
+[[nodiscard]] inline double cos_element(double y) { return guarded_cos(y); }
+[[nodiscard]] inline double tan_element(double y) { return guarded_sin(y) / guarded_cos(y); }
+[[nodiscard]] inline double sinh_element(double y) { return guarded_sinh(y); }
+[[nodiscard]] inline double cosh_element(double y) { return guarded_cosh(y); }
+// Where cosh overflows, tanh is the sign of y.
+[[nodiscard]] inline double tanh_element(double y) {
+    const double c = guarded_cosh(y);
+    if (std::isinf(c) && !std::isnan(y)) return y < 0 ? -1.0 : 1.0;
+    return guarded_sinh(y) / c;
+}
+[[nodiscard]] inline double real_part_element(double y) { return y; }
+[[nodiscard]] inline double magnitude_element(double y) { return std::fabs(y); }
+[[nodiscard]] inline double imaginary_part_element(double) { return 0; }
+
+// x ^ y on real arguments where the result is real: x not negative, as complex_power gives it.
+[[nodiscard]] inline double power_real_element(double x, double y) {
+    if (x == 0) return y < 0 ? HUGE_VAL : y == 0 ? 1.0 : 0.0;
+    if (y == std::floor(y) && y >= -2147483647.0 && y <= 2147483647.0)
+        return real_integral_power(x, int64_t(y));
+    return guarded_exp(real_product(y, std::log(x)));
+}
+
 // y raised to at least floating, then the real loop on a floating y (floating result) or the
 // complex loop on a complex y (complex result). An empty y gives an empty floating result.
 using ElementLoop = void (*)(const void* y, void* z, int64_t n);

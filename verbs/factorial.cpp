@@ -2,8 +2,7 @@
 //
 // Invariant: every loop here is bounded whatever the arguments: the factorial's recurrence runs
 // at most 170 steps (larger magnitudes are infinite at once), and the binomial's product stops
-// once it is infinite, which happens within about a thousand steps because each of its factors
-// is at least 2. Binomials whose factorials would overflow are computed through the logarithm of
+// once it is infinite, which happens within about a thousand steps. Binomials whose factorials would overflow are computed through the logarithm of
 // the gamma function, so that a finite coefficient stays finite.
 #include "verbs/factorial.h"
 
@@ -28,8 +27,10 @@ constexpr double GAMMA_DENOMINATOR[DENOMINATOR_TERMS] = {
     -42353.68950974409, -2980.385330925665, 9940.307415082772, -1528.607273779522,
     -499.028526621439,  189.498234157028,   -23.081551524580124, 1.0};
 
-// Past this many steps a product of factors of at least 2 has passed the largest double.
+// Past this many steps the product has passed the largest double: after i steps it is the
+// coefficient of choosing i from at least 2i, which is at least 2^i.
 constexpr int64_t PRODUCT_STEP_LIMIT = 4096;
+constexpr double EXACT_INTEGER_LIMIT = 9007199254740992.0;   // 2^53
 
 double polynomial_value(const double* c, int32_t terms, double t) {
     double sum = 0, power = 1;
@@ -83,14 +84,16 @@ double binomial_by_gamma(double x, double y) {
     return double(sy * sx * sd) * std::exp(ly - lx - ld);
 }
 
+// The partial products are the coefficients of choosing 1, 2, ... from y, each an integer; while
+// they stay below 2^53 each step multiplies first and divides after, exactly.
 double binomial_by_product(double x, double y) {
-    double m = std::fmin(x, y - x);
+    const double m = std::fmin(x, y - x);
     const int64_t k = m < double(PRODUCT_STEP_LIMIT) ? int64_t(m) : PRODUCT_STEP_LIMIT;
     double r = 1;
     for (int64_t i = 0; i < k && r != HUGE_VAL; ++i) {
-        r *= y / m;
-        y -= 1;
-        m -= 1;
+        const double top = y - double(i), bottom = double(i + 1);
+        const double product = r * top;
+        r = product < EXACT_INTEGER_LIMIT ? product / bottom : r * (top / bottom);
     }
     return std::floor(0.5 + r);
 }

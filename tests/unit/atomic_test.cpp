@@ -1,0 +1,277 @@
+// The atomic-dyad table: its truth bits against its dyads, the same values in every argument
+// representation, the overflow boundary of the integer columns, and the in-place loops that insert
+// and the scans run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "core/arrays.h"
+#include "core/convert.h"
+#include "core/errors.h"
+#include "core/tempstack.h"
+#include "verbs/atomic.h"
+#include "verbs/complex.h"
+#include "verbs/elementary.h"
+
+namespace {
+
+constexpr uint8_t ID_NOR = 137, ID_NAND = 139, ID_GCD = 136, ID_LCM = 138, ID_CIRCLE = 203;
+
+Array* list_of(uint32_t type, const std::vector<double>& values) {
+    Array* a = alloc_array(type, int64_t(values.size()), 1, nullptr);
+    for (size_t i = 0; i < values.size(); ++i) {
+        switch (type) {
+        case T_BOOLEAN: atoms<uint8_t>(a)[i] = uint8_t(values[i]); break;
+        case T_INTEGER: atoms<int32_t>(a)[i] = int32_t(values[i]); break;
+        case T_FLOATING: atoms<double>(a)[i] = values[i]; break;
+        default: atoms<Complex>(a)[i] = {values[i], 0}; break;
+        }
+    }
+    return a;
+}
+
+// The atoms of a numeric array as complex values.
+std::vector<Complex> values_of(Array* a) {
+    std::vector<Complex> v;
+    for (int32_t i = 0; i < a->atom_count; ++i) {
+        switch (a->type) {
+        case T_BOOLEAN: v.push_back({double(atoms<uint8_t>(a)[i]), 0}); break;
+        case T_INTEGER: v.push_back({double(atoms<int32_t>(a)[i]), 0}); break;
+        case T_FLOATING: v.push_back({atoms<double>(a)[i], 0}); break;
+        default: v.push_back(atoms<Complex>(a)[i]); break;
+        }
+    }
+    return v;
+}
+
+bool close(double a, double b) {
+    if (a == b || (std::isnan(a) && std::isnan(b))) return true;
+    return std::fabs(a - b) <= 1e-12 * std::fmax(std::fabs(a), std::fabs(b));
+}
+
+// Every row closed on booleans gives its truth bits on the pairs 00 01 10 11, whichever numeric
+// type the zeros and ones come in (the factorial's complex column has no binomial).
+TEST(Atomic, TruthBitsAgreeWithTheDyads) {
+    for (int32_t r = 1; r < ATOMIC_ROW_COUNT; ++r) {
+        const AtomicDyadRow& row = atomic_dyad_table[r];
+        const uint32_t truth = truth_table(row);
+        if (truth == 0) continue;
+        for (uint32_t type : {T_BOOLEAN, T_INTEGER, T_FLOATING, T_COMPLEX}) {
+            if (type == T_COMPLEX && atomic_row_id(row) == '!') continue;
+            const TempMark mark;
+            Array* z = atomic_dyad(list_of(type, {0, 0, 1, 1}), list_of(type, {0, 1, 0, 1}),
+                                   atomic_row_id(row));
+            ASSERT_NE(z, nullptr) << "row " << r << " type " << type;
+            const std::vector<Complex> v = values_of(z);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(v[k].re, double((truth >> (3 - k)) & 1))
+                    << "row " << r << " type " << type << " pair " << k;
+            free_temps_to(mark.at);
+        }
+    }
+}
+
+// Integer, floating and complex forms of the same small integers give the same values; a
+// divisor in complex may differ from the real one by a unit, so divisors compare by magnitude.
+TEST(Atomic, SameValuesInEveryRepresentation) {
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> small(-6, 6), circle(-12, 12);
+    for (int32_t r = 1; r < ATOMIC_ROW_COUNT; ++r) {
+        const uint8_t id = atomic_row_id(atomic_dyad_table[r]);
+        if (id == ID_NOR || id == ID_NAND) continue;
+        std::vector<double> x, y;
+        for (int i = 0; i < 40; ++i) {
+            x.push_back(id == ID_CIRCLE ? circle(random) : small(random));
+            y.push_back(small(random));
+        }
+        const TempMark mark;
+        const std::vector<Complex> expected =
+            values_of(atomic_dyad(list_of(T_INTEGER, x), list_of(T_INTEGER, y), id));
+        for (uint32_t type : {T_FLOATING, T_COMPLEX}) {
+            if (type == T_COMPLEX && id == '!') continue;
+            Array* z = atomic_dyad(list_of(type, x), list_of(type, y), id);
+            ASSERT_NE(z, nullptr) << "id " << int(id) << " type " << type;
+            const std::vector<Complex> v = values_of(z);
+            for (size_t k = 0; k < x.size(); ++k) {
+                const bool by_magnitude = id == ID_GCD || id == ID_LCM;
+                const double a = by_magnitude ? complex_magnitude(v[k]) : v[k].re;
+                const double b = by_magnitude ? complex_magnitude(expected[k]) : expected[k].re;
+                EXPECT_TRUE(close(a, b) && (by_magnitude || close(v[k].im, expected[k].im)))
+                    << "id " << int(id) << " type " << type << ": " << x[k] << " " << y[k];
+            }
+        }
+        free_temps_to(mark.at);
+    }
+}
+
+// Integer sums, differences and products stay integer exactly while every result fits.
+TEST(Atomic, IntegerColumnsDemoteOnlyWhenEveryResultFits) {
+    struct Case {
+        uint8_t id;
+        std::vector<double> x, y;
+        uint32_t type;
+    };
+    const Case cases[] = {
+        {'+', {2147483646, 0}, {1, -2147483648.0}, T_INTEGER},
+        {'+', {2147483647, 0}, {1, 0}, T_FLOATING},
+        {'-', {-2147483647, 5}, {1, 5}, T_INTEGER},
+        {'-', {-2147483648.0}, {1}, T_FLOATING},
+        {'-', {0}, {-2147483648.0}, T_FLOATING},
+        {'*', {-65536, 3}, {32768, 4}, T_INTEGER},
+        {'*', {65536, 3}, {32768, 4}, T_FLOATING},
+        {ID_LCM, {65536}, {32767}, T_INTEGER},
+        {ID_LCM, {65536}, {65537}, T_FLOATING},
+        {'!', {16}, {32}, T_INTEGER},
+        {'!', {17}, {34}, T_FLOATING},
+    };
+    for (const Case& c : cases) {
+        const TempMark mark;
+        Array* z = atomic_dyad(list_of(T_INTEGER, c.x), list_of(T_INTEGER, c.y), c.id);
+        ASSERT_NE(z, nullptr);
+        EXPECT_EQ(z->type, c.type) << int(c.id) << " " << c.x[0] << " " << c.y[0];
+        free_temps_to(mark.at);
+    }
+}
+
+// Each atom of the shorter argument against a run of the other: the overflow of one run makes the
+// whole result floating, on either side.
+TEST(Atomic, OverflowInARepeatedRun) {
+    const int32_t shape[2] = {2, 2};
+    for (bool x_shorter : {true, false}) {
+        for (uint8_t id : {uint8_t('+'), uint8_t('-')}) {
+            const TempMark mark;
+            Array* list = list_of(T_INTEGER, {1.0, id == '+' ? 2147483647.0 : -2147483647.0});
+            Array* table = alloc_array(T_INTEGER, 4, 2, shape);
+            for (int32_t i = 0; i < 4; ++i) atoms<int32_t>(table)[i] = id == '+' ? i : 2 + i;
+            Array* z = x_shorter ? atomic_dyad(list, table, id) : atomic_dyad(table, list, id);
+            ASSERT_NE(z, nullptr);
+            EXPECT_EQ(z->type, T_FLOATING) << int(id) << " " << x_shorter;
+            EXPECT_EQ(atoms<double>(z)[0], id == '+' ? 1 : x_shorter ? -1 : 1);
+            free_temps_to(mark.at);
+        }
+    }
+}
+
+// The fold loop of a reduce column, run in place on a copy of the last item, gives the
+// right-to-left fold of the dyad; the scan loops give every prefix and suffix folded likewise.
+TEST(Atomic, InPlaceLoopsFoldFromTheRight) {
+    const std::vector<double> items = {3, 5, 2, 7, 4};
+    for (int32_t r = 1; r < ATOMIC_ROW_COUNT; ++r) {
+        const AtomicDyadRow& row = atomic_dyad_table[r];
+        const uint8_t id = atomic_row_id(row);
+        if (id == ID_NOR || id == ID_NAND || id == ID_CIRCLE) continue;
+        for (uint32_t type : {T_INTEGER, T_FLOATING}) {
+            const AtomicColumn& c = row.columns[type == T_INTEGER ? 1 : 2];
+            if (!c.fold) continue;
+            const TempMark mark;
+            // The dyad's fold of items i to the end.
+            auto fold_from = [&](size_t i) {
+                Array* acc = list_of(type, {items.back()});
+                for (size_t k = items.size() - 1; k-- > i;)
+                    acc = atomic_dyad(list_of(type, {items[k]}), acc, id);
+                return values_of(acc)[0].re;
+            };
+            Array* y = convert_to_column_argument(c.flags, list_of(type, items));
+            Array* acc = convert_to_column_argument(c.flags, list_of(type, {items.back()}));
+            c.fold(atoms<char>(y), atoms<char>(acc), int64_t(items.size()) - 1, 1);
+            EXPECT_TRUE(close(values_of(convert_column_result(c.flags, acc))[0].re, fold_from(0)))
+                << "row " << r;
+            Array* suffixes = convert_to_column_argument(c.flags, list_of(type, items));
+            c.suffix_scan(atoms<char>(suffixes), int64_t(items.size()), 1);
+            const std::vector<Complex> s = values_of(convert_column_result(c.flags, suffixes));
+            for (size_t i = 0; i < items.size(); ++i)
+                EXPECT_TRUE(close(s[i].re, fold_from(i))) << "row " << r << " suffix " << i;
+            if (c.flags & COLUMN_ASSOCIATIVE) {
+                Array* prefixes = convert_to_column_argument(c.flags, list_of(type, items));
+                c.prefix_scan(atoms<char>(prefixes), int64_t(items.size()), 1);
+                Array* last = convert_column_result(c.flags, prefixes);
+                EXPECT_TRUE(close(values_of(last).back().re, fold_from(0))) << "row " << r;
+            }
+            free_temps_to(mark.at);
+        }
+    }
+}
+
+// Items of several atoms fold atom by atom: +/ of the table 1 2 / 3 4 / 5 6 is 9 12.
+TEST(Atomic, FoldOfItemsOfSeveralAtoms) {
+    const TempMark mark;
+    const AtomicColumn& c = atomic_row_of_id('+').columns[1];
+    Array* y = convert_to_column_argument(c.flags, list_of(T_INTEGER, {1, 2, 3, 4, 5, 6}));
+    Array* acc = convert_to_column_argument(c.flags, list_of(T_INTEGER, {5, 6}));
+    c.fold(atoms<char>(y), atoms<char>(acc), 2, 2);
+    Array* z = convert_column_result(c.flags, acc);
+    EXPECT_EQ(z->type, T_INTEGER);
+    EXPECT_EQ(atoms<int32_t>(z)[0], 9);
+    EXPECT_EQ(atoms<int32_t>(z)[1], 12);
+    free_temps_to(mark.at);
+}
+
+TEST(Atomic, TableInterfaces) {
+    EXPECT_TRUE(has_atomic_dyad_row('+'));
+    EXPECT_TRUE(has_atomic_dyad_row(ID_CIRCLE));
+    EXPECT_FALSE(has_atomic_dyad_row('$'));
+    EXPECT_EQ(atomic_row_of_id('$').code, 0u);
+    EXPECT_EQ(column_argument_type(0x844), T_FLOATING);
+    EXPECT_EQ(column_result_type(0x088), T_COMPLEX);
+    EXPECT_EQ(column_result_type(0xa24), T_INTEGER);
+    EXPECT_EQ(dyad_column('+', T_LITERAL).flags, 0x888u);
+    EXPECT_EQ(dyad_column('+', T_INTEGER).flags, 0x242u);
+    // The comparisons have no in-place loops on integers: their result type differs.
+    EXPECT_EQ(atomic_row_of_id('<').columns[1].fold, nullptr);
+    EXPECT_NE(atomic_row_of_id('<').columns[0].fold, nullptr);
+    EXPECT_EQ(atomic_row_of_verb(nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The real fast paths of ^ and o. give the atoms of the general complex path, special values
+// included.
+TEST(Atomic, FastPathsGiveTheGeneralAtoms) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> wide(-40, 40);
+    std::vector<double> values = {0.0, -0.0, 1, -1, 0.5, 2, 709.5, -709.5, 710, 1e300, -1e300,
+                                  1e-300, HUGE_VAL, -HUGE_VAL, NAN, 2147483647, 2147483648.0};
+    for (int i = 0; i < 300; ++i) values.push_back(wide(random));
+    auto same = [](Array* a, Array* b) {
+        if (a->type != b->type || a->atom_count != b->atom_count) return false;
+        for (int32_t i = 0; i < a->atom_count; ++i) {
+            const double p = atoms<double>(a)[i], q = atoms<double>(b)[i];
+            if (!(p == q || (std::isnan(p) && std::isnan(q)))) return false;
+        }
+        return true;
+    };
+    for (int k : {1, 2, 3, 5, 6, 7, 9, 10, 11}) {
+        const TempMark mark;
+        Array* x = alloc_array(T_INTEGER, 1, 0, nullptr);
+        atoms<int32_t>(x)[0] = k;
+        Array* y = list_of(T_FLOATING, values);
+        Array* fast = circle(x, y);
+        Array* general = atomic_dyad_of_row(x, y, ROW_CIRCLE);
+        ASSERT_TRUE(fast && general);
+        EXPECT_TRUE(same(fast, general)) << k;
+        free_temps_to(mark.at);
+    }
+    std::vector<double> bases, exponents;
+    for (double b : values) {
+        if (!(b >= 0)) continue;
+        for (double e : {-3.0, 0.0, 0.5, 2.0, 3.5, -0.25, 1e10, double(HUGE_VAL), double(NAN)}) {
+            bases.push_back(b);
+            exponents.push_back(e);
+        }
+    }
+    const TempMark mark;
+    Array* fast = power(list_of(T_FLOATING, bases), list_of(T_FLOATING, exponents));
+    Array* general = atomic_dyad(list_of(T_FLOATING, bases), list_of(T_FLOATING, exponents), '^');
+    ASSERT_TRUE(fast && general);
+    EXPECT_EQ(fast->type, general->type);
+    if (fast->type == T_FLOATING) {
+        EXPECT_TRUE(same(fast, general));
+    }
+    free_temps_to(mark.at);
+}
+
+}  // namespace
