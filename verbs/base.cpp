@@ -73,7 +73,8 @@ Array* complex_weights(int64_t w, const Array* x) {
     Complex* d = atoms<Complex>(z);
     d[w - 1] = {1, 0};
     if (w >= 2) d[w - 2] = radix_at(r, x->rank == 0, w - 1);
-    for (int64_t i = w - 3; i >= 0; --i) d[i] = complex_multiply(radix_at(r, x->rank == 0, i + 1), d[i + 1]);
+    for (int64_t i = w - 3; i >= 0; --i)
+        d[i] = complex_multiply(radix_at(r, x->rank == 0, i + 1), d[i + 1]);
     return z;
 }
 
@@ -231,7 +232,8 @@ Array* with_trailing_axis(Array* y, int32_t k) {
     std::memcpy(shape, axes(y), 4 * size_t(y->rank));
     shape[y->rank] = k;
     Array* z = alloc_array(y->type, k ? y->atom_count : 0, y->rank + 1, shape);
-    if (z && k) std::memcpy(atoms<char>(z), atoms<char>(y), size_t(y->atom_count) * atom_size(y->type));
+    if (z && k)
+        std::memcpy(atoms<char>(z), atoms<char>(y), size_t(y->atom_count) * atom_size(y->type));
     return z;
 }
 
@@ -276,7 +278,8 @@ Array* decode(Array* x, Array* y) {
 Array* encode_binary(Array* y) {
     if (!y) return nullptr;
     const TempMark mark;
-    if (y->type == T_BOOLEAN || is_empty(y)) return mark.keep(with_trailing_axis(y, is_empty(y) ? 0 : 1));
+    if (y->type == T_BOOLEAN || is_empty(y))
+        return mark.keep(with_trailing_axis(y, is_empty(y) ? 0 : 1));
     if (y->type == T_INTEGER) return mark.keep(encode_binary_integers(y));
     return mark.keep(encode_binary_general(y));
 }

@@ -229,7 +229,8 @@ Array* items_in_order(Array* x, const Array* g) {
     const int32_t* gi = atoms<int32_t>(g);
     const char* from = atoms<char>(x);
     char* to = atoms<char>(z);
-    for (int32_t i = 0; i < g->atom_count; ++i, to += bytes) std::memcpy(to, from + gi[i] * bytes, bytes);
+    for (int32_t i = 0; i < g->atom_count; ++i, to += bytes)
+        std::memcpy(to, from + gi[i] * bytes, bytes);
     return z;
 }
 

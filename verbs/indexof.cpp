@@ -20,7 +20,9 @@
 //
 // Special cases: one-byte items; one-atom integers within the table's size (the direct table);
 // x i. x under exact lookup (one pass that builds and answers at once); fill-box items (looked up
-// as their boxes); items of 4 and 8 bytes under exact lookup (compared as words).
+// as their boxes); items of 4 and 8 bytes under exact lookup (compared as words); boxes under
+// exact lookup (hashed by their whole contents); tolerant lookups whose walks grow long (the same
+// table rebuilt with an index of its runs, see below).
 #include "verbs/indexof.h"
 
 #include <algorithm>
@@ -430,7 +432,8 @@ struct FineBoxes {
     bool of(const uint8_t* item, uint64_t* key) const {
         const Array* c = deref(Boxes::refs(item)[0]);
         if (is_empty(c) || !(c->type & T_NUMERIC)) {
-            *key = (c->type & T_TEXT) ? contents_hash(c) : uint32_t(box_key(Boxes::refs(item), 1.0));
+            *key = (c->type & T_TEXT) ? contents_hash(c)
+                                      : uint32_t(box_key(Boxes::refs(item), 1.0));
             return true;
         }
         const double v = c->type == T_BOOLEAN ? atoms<uint8_t>(c)[0]
@@ -536,10 +539,11 @@ bool look_up_by_runs(const P& p, const F& fine, const Items& x, int64_t n, const
         r.next[i] = *head;
         *head = int32_t(i);
     }
-    return probe_cells(p, y, cells, t.size, z, [&](uint64_t s, const uint8_t* cell, int32_t* found) {
+    auto probe_from = [&](uint64_t s, const uint8_t* cell, int32_t* found) {
         *found = find_in_run(p, fine, x, r, s, cell, int32_t(n));
         return true;
-    });
+    };
+    return probe_cells(p, y, cells, t.size, z, probe_from);
 }
 
 // The walks first, within a budget of slots passed; past it, the table built again by runs.
@@ -587,7 +591,10 @@ inline uint8_t fold_double_head(double v) {
 // Contents that can match share a hash: all numbers are one class, boxes and fill pairs one, and
 // an empty array matches any empty array of its shape.
 uint8_t fold_contents(uint8_t h, const Array* c) {
-    const uint8_t kind = is_empty(c) ? 0 : (c->type & T_NUMERIC) ? 1 : (c->type & (T_BOXED | T_FILLBOX)) ? 3 : uint8_t(c->type);
+    const uint8_t kind = is_empty(c)                            ? 0
+                         : (c->type & T_NUMERIC)                ? 1
+                         : (c->type & (T_BOXED | T_FILLBOX))    ? 3
+                                                                : uint8_t(c->type);
     h = fold_byte(h, kind);
     h = fold_byte(h, uint8_t(c->rank));
     h = fold_bytes(h, reinterpret_cast<const uint8_t*>(axes(c)), 4 * int64_t(c->rank));
@@ -697,7 +704,8 @@ void look_up_hashed(const Search& s, const Table& t, int32_t* z) {
         default: {
             const FineBoxes fine{shift};
             const bool complex = has_complex_first_box(x, s.n) || has_complex_first_box(y, s.cells);
-            return look_up_tolerant(Boxes{s.a}, complex ? nullptr : &fine, x, s.n, y, s.cells, t, z);
+            const FineBoxes* by_runs = complex ? nullptr : &fine;
+            return look_up_tolerant(Boxes{s.a}, by_runs, x, s.n, y, s.cells, t, z);
         }
         }
     }

@@ -18,7 +18,6 @@
 #include "core/cells.h"
 #include "core/convert.h"
 #include "core/errors.h"
-#include "core/functions.h"
 #include "core/make.h"
 #include "core/parser.h"
 #include "core/primitives.h"
@@ -166,8 +165,9 @@ Contents survey_contents(const Array* y) {
     if (c.rank > 1)
         for (int32_t i = 0; i < y->atom_count && c.same_trailing; ++i) {
             const Array* b = box_item(y, i);
+            const size_t trailing = 4 * size_t(c.rank - 1);
             c.same_trailing = b->rank == c.rank &&
-                              std::memcmp(axes(b) + 1, axes(first) + 1, 4 * size_t(c.rank - 1)) == 0;
+                              std::memcmp(axes(b) + 1, axes(first) + 1, trailing) == 0;
         }
     return c;
 }
@@ -438,7 +438,8 @@ Array* execute_monad(Array* y, Array* self) {
 
 Array* execute_with_fallback_dyad(Array* x, Array* y, Array* self) {
     if (!x || !y) return nullptr;
-    if (x->rank > 1 || y->rank > 1) return apply_dyad_cells(x, y, self, 1, 1, &execute_with_fallback_dyad);
+    if (x->rank > 1 || y->rank > 1)
+        return apply_dyad_cells(x, y, self, 1, 1, &execute_with_fallback_dyad);
     return execute_with_fallback(x, y);
 }
 

@@ -61,8 +61,9 @@ std::vector<double> awkward_floats(size_t n, uint32_t seed) {
     std::vector<double> v(n);
     for (auto& x : v) {
         const uint32_t r = gen() % 10;
-        x = r < 3 ? specials[gen() % 7] : r < 6 ? double(int32_t(gen() % 50) - 25)
-                                                : std::ldexp(double(gen()) - 2147483648.0, -int(gen() % 60));
+        if (r < 3) x = specials[gen() % 7];
+        else if (r < 6) x = double(int32_t(gen() % 50) - 25);
+        else x = std::ldexp(double(gen()) - 2147483648.0, -int(gen() % 60));
     }
     return v;
 }
