@@ -200,6 +200,50 @@ struct Boxes {
     }
 };
 
+// A hash of a box's contents that all contents matching exactly share: the shape; the bytes of
+// text; numbers as doubles whatever their type (a zero as +0, a complex number with no
+// imaginary part as its real part); nothing more for empty or boxed contents.
+uint64_t contents_hash(const Array* c) {
+    uint64_t h = hash_bytes(reinterpret_cast<const uint8_t*>(axes(c)), 4 * int64_t(c->rank));
+    if (is_empty(c)) return h;
+    const int64_t n = c->atom_count;
+    auto add = [&h](double v) {
+        v = unsigned_zero(v);
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        h = (h ^ bits) * 0x9e3779b97f4a7c15ULL;
+        h ^= h >> 29;
+    };
+    switch (c->type) {
+    case T_BOOLEAN: for (int64_t i = 0; i < n; ++i) add(atoms<uint8_t>(c)[i]); break;
+    case T_INTEGER: for (int64_t i = 0; i < n; ++i) add(atoms<int32_t>(c)[i]); break;
+    case T_FLOATING: for (int64_t i = 0; i < n; ++i) add(atoms<double>(c)[i]); break;
+    case T_COMPLEX:
+        for (int64_t i = 0; i < n; ++i) {
+            const Complex z = atoms<Complex>(c)[i];
+            add(z.re);
+            if (z.im != 0) add(z.im);
+        }
+        break;
+    case T_LITERAL:
+    case T_NAME: return mix_word(h ^ hash_bytes(atoms<uint8_t>(c), n) ^ c->type);
+    default: return mix_word(h ^ T_BOXED);
+    }
+    return mix_word(h);
+}
+
+// Boxed items under a zero tolerance: matching is then exact, so the whole contents are hashed.
+struct ExactBoxes {
+    int64_t count;
+    uint64_t start(const uint8_t* item, uint64_t size) const {
+        const Ref* r = Boxes::refs(item);
+        uint64_t h = 0;
+        for (int64_t i = 0; i < count; ++i) h = mix_word(h ^ contents_hash(deref(r[i])));
+        return h % size;
+    }
+    bool equal(const uint8_t* a, const uint8_t* b) const { return Boxes{count}.equal(a, b); }
+};
+
 // ---- The hash table ----
 
 struct Table {
@@ -386,7 +430,7 @@ struct FineBoxes {
     bool of(const uint8_t* item, uint64_t* key) const {
         const Array* c = deref(Boxes::refs(item)[0]);
         if (is_empty(c) || !(c->type & T_NUMERIC)) {
-            *key = uint32_t(box_key(Boxes::refs(item), 1.0));
+            *key = (c->type & T_TEXT) ? contents_hash(c) : uint32_t(box_key(Boxes::refs(item), 1.0));
             return true;
         }
         const double v = c->type == T_BOOLEAN ? atoms<uint8_t>(c)[0]
@@ -657,7 +701,7 @@ void look_up_hashed(const Search& s, const Table& t, int32_t* z) {
         }
         }
     }
-    if (s.type == T_BOXED) return look_up(Boxes{s.a}, x, s.n, y, s.cells, s.same, t, z);
+    if (s.type == T_BOXED) return look_up(ExactBoxes{s.a}, x, s.n, y, s.cells, s.same, t, z);
     if (length == 4) return look_up(ExactWords<uint32_t>{}, x, s.n, y, s.cells, s.same, t, z);
     if (length == 8) return look_up(ExactWords<uint64_t>{}, x, s.n, y, s.cells, s.same, t, z);
     look_up(ExactBytes{length}, x, s.n, y, s.cells, s.same, t, z);
