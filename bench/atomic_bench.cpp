@@ -97,7 +97,9 @@ const Arguments& arguments() {
     return a;
 }
 
-void BM_PlusIntegers(benchmark::State& s) { run(s, plus, arguments().small_a, arguments().small_b); }
+void BM_PlusIntegers(benchmark::State& s) {
+    run(s, plus, arguments().small_a, arguments().small_b);
+}
 void BM_PlusIntegersOverflow(benchmark::State& s) {
     run(s, plus, arguments().large_a, arguments().large_b);
 }
@@ -106,17 +108,25 @@ void BM_PlusMixed(benchmark::State& s) { run(s, plus, arguments().small_a, argum
 void BM_PlusScalarIntegers(benchmark::State& s) {
     run(s, plus, integer_scalar(7), arguments().small_b);
 }
-void BM_MinusIntegers(benchmark::State& s) { run(s, minus, arguments().small_a, arguments().small_b); }
+void BM_MinusIntegers(benchmark::State& s) {
+    run(s, minus, arguments().small_a, arguments().small_b);
+}
 void BM_MinusIntegersOverflow(benchmark::State& s) {
     run(s, minus, arguments().large_a, arguments().large_b);
 }
-void BM_MinusFloats(benchmark::State& s) { run(s, minus, arguments().float_a, arguments().float_b); }
+void BM_MinusFloats(benchmark::State& s) {
+    run(s, minus, arguments().float_a, arguments().float_b);
+}
 void BM_MinusMixed(benchmark::State& s) { run(s, minus, arguments().float_a, arguments().small_b); }
-void BM_TimesIntegers(benchmark::State& s) { run(s, times, arguments().small_a, integer_scalar(3)); }
+void BM_TimesIntegers(benchmark::State& s) {
+    run(s, times, arguments().small_a, integer_scalar(3));
+}
 void BM_TimesIntegersOverflow(benchmark::State& s) {
     run(s, times, arguments().small_a, arguments().small_b);
 }
-void BM_TimesFloats(benchmark::State& s) { run(s, times, arguments().float_a, arguments().float_b); }
+void BM_TimesFloats(benchmark::State& s) {
+    run(s, times, arguments().float_a, arguments().float_b);
+}
 void BM_TimesMixed(benchmark::State& s) { run(s, times, arguments().small_a, arguments().float_b); }
 void BM_DivideIntegers(benchmark::State& s) {
     run(s, divide, arguments().small_a, arguments().small_b);
@@ -124,7 +134,9 @@ void BM_DivideIntegers(benchmark::State& s) {
 void BM_DivideFloats(benchmark::State& s) {
     run(s, divide, arguments().float_a, arguments().float_b);
 }
-void BM_DivideMixed(benchmark::State& s) { run(s, divide, arguments().float_a, arguments().small_b); }
+void BM_DivideMixed(benchmark::State& s) {
+    run(s, divide, arguments().float_a, arguments().small_b);
+}
 void BM_PowerIntegers(benchmark::State& s) {
     run(s, power, integer_scalar(2), integers(30, 11));
 }
@@ -135,7 +147,9 @@ void BM_PowerMixed(benchmark::State& s) { run(s, power, arguments().positive, in
 void BM_Sine(benchmark::State& s) { run(s, circle, integer_scalar(1), arguments().angles); }
 void BM_Tanh(benchmark::State& s) { run(s, circle, integer_scalar(7), arguments().angles); }
 void BM_Arcsine(benchmark::State& s) { run(s, circle, integer_scalar(-1), arguments().unit); }
-void BM_ResidueIntegers(benchmark::State& s) { run(s, residue, integer_scalar(7), arguments().small_b); }
+void BM_ResidueIntegers(benchmark::State& s) {
+    run(s, residue, integer_scalar(7), arguments().small_b);
+}
 void BM_ResidueFloats(benchmark::State& s) {
     run(s, residue, float_scalar(2.5), arguments().float_b);
 }

@@ -24,7 +24,9 @@
 [[nodiscard]] inline double plus_floats(double x, double y) { return x + y; }
 [[nodiscard]] inline Complex plus_complex(Complex x, Complex y) { return complex_add(x, y); }
 
-[[nodiscard]] inline int32_t minus_booleans(uint8_t x, uint8_t y) { return int32_t(x) - int32_t(y); }
+[[nodiscard]] inline int32_t minus_booleans(uint8_t x, uint8_t y) {
+    return int32_t(x) - int32_t(y);
+}
 [[nodiscard]] inline int32_t minus_integers(int32_t x, int32_t y) {
     return int32_t(uint32_t(x) - uint32_t(y));
 }
@@ -75,12 +77,16 @@
     const double r = y - x * f;
     return (r > 0 && x > 0) || (r < 0 && x < 0) ? r : 0.0;
 }
-[[nodiscard]] inline int32_t residue_integers(int32_t x, int32_t y) { return residue_integer(x, y); }
+[[nodiscard]] inline int32_t residue_integers(int32_t x, int32_t y) {
+    return residue_integer(x, y);
+}
 [[nodiscard]] inline double residue_floats(double x, double y) { return residue_float(x, y); }
 [[nodiscard]] inline Complex residue_complex(Complex x, Complex y) { return complex_residue(x, y); }
 
 // The magnitude of an integer in 32 unsigned bits, where the most negative one has its form.
-[[nodiscard]] inline uint32_t magnitude_bits(int32_t v) { return v < 0 ? 0u - uint32_t(v) : uint32_t(v); }
+[[nodiscard]] inline uint32_t magnitude_bits(int32_t v) {
+    return v < 0 ? 0u - uint32_t(v) : uint32_t(v);
+}
 [[nodiscard]] inline uint32_t gcd_magnitudes(uint32_t a, uint32_t b) {
     while (a != 0) {
         const uint32_t r = b % a;
@@ -97,7 +103,9 @@
 // Called with magnitudes; the loop ends when the candidate divides the larger argument, when a
 // remainder becomes 0 (the current divisor is the result) or on a break.
 [[nodiscard]] double gcd_float(double a, double b);
-[[nodiscard]] inline double gcd_floats(double x, double y) { return gcd_float(std::fabs(x), std::fabs(y)); }
+[[nodiscard]] inline double gcd_floats(double x, double y) {
+    return gcd_float(std::fabs(x), std::fabs(y));
+}
 [[nodiscard]] inline Complex gcd_complex(Complex x, Complex y) { return complex_gcd(x, y); }
 
 // The sign of x * y; the division by the divisor is exact and done in 64 bits.

@@ -120,7 +120,8 @@ namespace {
 // The row ids are those of the current level; the older level spells o. with another id.
 constexpr std::array<uint8_t, 256> make_atomic_index(uint8_t circle_id) {
     std::array<uint8_t, 256> index{};
-    for (int32_t r = 1; r < ATOMIC_ROW_COUNT; ++r) index[atomic_row_id(atomic_dyad_table[r])] = uint8_t(r);
+    for (int32_t r = 1; r < ATOMIC_ROW_COUNT; ++r)
+        index[atomic_row_id(atomic_dyad_table[r])] = uint8_t(r);
     index[ID_CIRCLE_7] = 0;
     index[circle_id] = ROW_CIRCLE;
     return index;
@@ -216,7 +217,7 @@ const AtomicDyadRow& atomic_row_of_id(uint8_t id) {
 const AtomicDyadRow* atomic_row_of_verb(const Array* verb) {
     if (!verb) return nullptr;
     const Array* f = deref(body_of(verb)->f);
-    return f ? &atomic_row_of_id(body_of(f)->id) : &atomic_dyad_table[0];
+    return f && f->type == T_VERB ? &atomic_row_of_id(body_of(f)->id) : &atomic_dyad_table[0];
 }
 
 const AtomicColumn& dyad_column(uint8_t id, uint32_t type) {

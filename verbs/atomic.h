@@ -56,8 +56,12 @@ struct AtomicDyadRow {
 
 // The four truth bits, from the high bit down f(0,0) f(0,1) f(1,0) f(1,1); 0 for a function not
 // closed on booleans. f(x,y) is (truth >> (3 - 2 * x - y)) & 1.
-[[nodiscard]] constexpr uint32_t truth_table(const AtomicDyadRow& row) { return (row.code >> 8) & 15; }
-[[nodiscard]] constexpr uint8_t atomic_row_id(const AtomicDyadRow& row) { return uint8_t(row.code); }
+[[nodiscard]] constexpr uint32_t truth_table(const AtomicDyadRow& row) {
+    return (row.code >> 8) & 15;
+}
+[[nodiscard]] constexpr uint8_t atomic_row_id(const AtomicDyadRow& row) {
+    return uint8_t(row.code);
+}
 
 // Row 0 is all zero and stands for an id that is not atomic.
 constexpr int32_t ATOMIC_ROW_COUNT = 21;

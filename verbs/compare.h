@@ -12,20 +12,28 @@
 #include "core/forward.h"
 #include "verbs/complex.h"
 
-[[nodiscard]] inline uint8_t less_than_booleans(uint8_t x, uint8_t y) { return uint8_t((x ^ 1) & y); }
+[[nodiscard]] inline uint8_t less_than_booleans(uint8_t x, uint8_t y) {
+    return uint8_t((x ^ 1) & y);
+}
 [[nodiscard]] inline uint8_t less_than_integers(int32_t x, int32_t y) { return x < y; }
 [[nodiscard]] inline uint8_t less_than_floats(double x, double y) { return tolerant_less(x, y); }
-[[nodiscard]] inline uint8_t less_or_equal_booleans(uint8_t x, uint8_t y) { return uint8_t((x ^ 1) | y); }
+[[nodiscard]] inline uint8_t less_or_equal_booleans(uint8_t x, uint8_t y) {
+    return uint8_t((x ^ 1) | y);
+}
 [[nodiscard]] inline uint8_t less_or_equal_integers(int32_t x, int32_t y) { return x <= y; }
 [[nodiscard]] inline uint8_t less_or_equal_floats(double x, double y) {
     return tolerant_less_equal(x, y);
 }
-[[nodiscard]] inline uint8_t greater_than_booleans(uint8_t x, uint8_t y) { return uint8_t(x & (y ^ 1)); }
+[[nodiscard]] inline uint8_t greater_than_booleans(uint8_t x, uint8_t y) {
+    return uint8_t(x & (y ^ 1));
+}
 [[nodiscard]] inline uint8_t greater_than_integers(int32_t x, int32_t y) { return x > y; }
 [[nodiscard]] inline uint8_t greater_than_floats(double x, double y) {
     return !tolerant_less_equal(x, y);
 }
-[[nodiscard]] inline uint8_t greater_or_equal_booleans(uint8_t x, uint8_t y) { return uint8_t(x | (y ^ 1)); }
+[[nodiscard]] inline uint8_t greater_or_equal_booleans(uint8_t x, uint8_t y) {
+    return uint8_t(x | (y ^ 1));
+}
 [[nodiscard]] inline uint8_t greater_or_equal_integers(int32_t x, int32_t y) { return x >= y; }
 [[nodiscard]] inline uint8_t greater_or_equal_floats(double x, double y) {
     return !tolerant_less(x, y);

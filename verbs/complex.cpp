@@ -32,7 +32,8 @@ Complex normalise_divisor(Complex g) {
 
 // 0 o. y: the square root of 1 - y*y.
 Complex sqrt_one_minus_square(Complex y) {
-    return complex_sqrt(complex_multiply(complex_add(complex_one, y), complex_subtract(complex_one, y)));
+    return complex_sqrt(
+        complex_multiply(complex_add(complex_one, y), complex_subtract(complex_one, y)));
 }
 
 }  // namespace
@@ -89,17 +90,19 @@ Complex complex_tanh(Complex z) {
 }
 
 Complex complex_sqrt_one_plus_square(Complex z) {
-    return complex_sqrt(complex_multiply(complex_add(z, complex_i), complex_subtract(z, complex_i)));
+    return complex_sqrt(
+        complex_multiply(complex_add(z, complex_i), complex_subtract(z, complex_i)));
 }
 
 Complex complex_sqrt_square_minus_one(Complex z) {
     const Complex plus_one = complex_add(z, complex_one);
-    return complex_multiply(plus_one,
-                            complex_sqrt(complex_divide(complex_subtract(z, complex_one), plus_one)));
+    return complex_multiply(
+        plus_one, complex_sqrt(complex_divide(complex_subtract(z, complex_one), plus_one)));
 }
 
 Complex complex_sqrt_minus_one_minus_square(Complex z) {
-    return complex_sqrt(complex_multiply(complex_add(complex_i, z), complex_subtract(complex_i, z)));
+    return complex_sqrt(
+        complex_multiply(complex_add(complex_i, z), complex_subtract(complex_i, z)));
 }
 
 namespace {

@@ -26,9 +26,13 @@ constexpr Complex complex_i{0, 1};
 constexpr Complex complex_minus_i{0, -1};
 
 [[nodiscard]] inline bool is_zero(Complex z) { return z.re == 0 && z.im == 0; }
-[[nodiscard]] inline bool is_finite(Complex z) { return std::isfinite(z.re) && std::isfinite(z.im); }
+[[nodiscard]] inline bool is_finite(Complex z) {
+    return std::isfinite(z.re) && std::isfinite(z.im);
+}
 
-[[nodiscard]] inline double real_product(double a, double b) { return a == 0 || b == 0 ? 0.0 : a * b; }
+[[nodiscard]] inline double real_product(double a, double b) {
+    return a == 0 || b == 0 ? 0.0 : a * b;
+}
 
 // The larger part is never squared, so the magnitude overflows only when it must.
 [[nodiscard]] inline double complex_abs(double a, double b) {
@@ -41,7 +45,9 @@ constexpr Complex complex_minus_i{0, -1};
 [[nodiscard]] inline double complex_magnitude(Complex z) { return complex_abs(z.re, z.im); }
 [[nodiscard]] inline Complex complex_conjugate(Complex z) { return {z.re, -z.im}; }
 
-[[nodiscard]] inline Complex complex_add(Complex x, Complex y) { return {x.re + y.re, x.im + y.im}; }
+[[nodiscard]] inline Complex complex_add(Complex x, Complex y) {
+    return {x.re + y.re, x.im + y.im};
+}
 [[nodiscard]] inline Complex complex_subtract(Complex x, Complex y) {
     return {x.re - y.re, x.im - y.im};
 }

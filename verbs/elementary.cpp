@@ -127,7 +127,9 @@ Array* power(Array* x, Array* y, Array*) {
     return atomic_dyad(x, y, '^');
 }
 
-Array* natural_log(Array* y, Array*) { return through_complex(y, &monad_loop<log_complex_element>); }
+Array* natural_log(Array* y, Array*) {
+    return through_complex(y, &monad_loop<log_complex_element>);
+}
 
 Array* logarithm(Array* x, Array* y, Array*) {
     if (!x || !y) return nullptr;

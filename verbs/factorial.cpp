@@ -2,8 +2,9 @@
 //
 // Invariant: every loop here is bounded whatever the arguments: the factorial's recurrence runs
 // at most 170 steps (larger magnitudes are infinite at once), and the binomial's product stops
-// once it is infinite, which happens within about a thousand steps. Binomials whose factorials would overflow are computed through the logarithm of
-// the gamma function, so that a finite coefficient stays finite.
+// once it is infinite, which happens within about a thousand steps. Binomials whose factorials
+// would overflow are computed through the logarithm of the gamma function, so that a finite
+// coefficient stays finite.
 #include "verbs/factorial.h"
 
 #include <cmath>

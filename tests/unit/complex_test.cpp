@@ -27,7 +27,8 @@ TEST(Complex, ProductsWithAZeroFactorAreZero) {
         {{0, 0}, {INF, 1}, {0, 0}},  {{INF, 0}, {0, 0}, {0, 0}},     {{3, 0}, {0, INF}, {0, INF}},
         {{0, 1}, {INF, 0}, {0, INF}}, {{1, 1}, {1, -1}, {2, 0}},     {{0, 1}, {0, 1}, {-1, 0}},
     };
-    for (const BinaryCase& c : cases) expect_exact(complex_multiply(c.x, c.y), c.expected, "product");
+    for (const BinaryCase& c : cases)
+        expect_exact(complex_multiply(c.x, c.y), c.expected, "product");
     // The exponential of a large real part, and the sine of a large imaginary one, keep their
     // zero parts zero.
     expect_exact(complex_exp({710, 0}), {INF, 0}, "exp");
@@ -39,7 +40,8 @@ TEST(Complex, DivisionByZero) {
         {{0, 0}, {0, 0}, {0, 0}},     {{4, 3}, {0, 0}, {INF, 0}},   {{3, 4}, {0, 0}, {0, INF}},
         {{1, 1}, {0, 0}, {0, INF}},   {{-1, -1}, {0, 0}, {0, -INF}}, {{-4, 3}, {0, 0}, {-INF, 0}},
     };
-    for (const BinaryCase& c : cases) expect_exact(complex_divide(c.x, c.y), c.expected, "quotient");
+    for (const BinaryCase& c : cases)
+        expect_exact(complex_divide(c.x, c.y), c.expected, "quotient");
 }
 
 TEST(Complex, FloorCeilingResidue) {
