@@ -356,20 +356,15 @@ def test_results(program, cwd):
 
 
 def test_break(program, cwd):
-    candidates = [("6!:3 ]30", "6!:3 ]0", "0")]
-    chosen = None
-    for long_one, short_one, expected in candidates:
-        if pipe_run(program, [short_one], cwd).strip() == expected:
-            chosen = long_one
-            break
-    if not chosen:
-        skipped.append("Ctrl-\\ breaking a computation (no long computation runs yet)")
-        return
+    # A definition whose only line sends it back to that line runs until it is broken.
+    define = "loop =: '$. =. 0' : ''"
     pane = Pane(program, cwd)
     try:
         if not status_line(pane, "INS READY"):
             return
-        pane.text(chosen)
+        pane.text(define)
+        pane.keys("Enter")
+        pane.text("loop 1")
         pane.keys("Enter")
         status_line(pane, "INS RUNNING")
         pane.keys("C-\\")
