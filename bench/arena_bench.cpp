@@ -1,6 +1,8 @@
 // Allocation and release of blocks of mixed sizes, through the arena and through malloc.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <cstdlib>
 
 #include "core/arena.h"
@@ -12,13 +14,7 @@ namespace {
 
 constexpr int64_t SIZES[] = {1, 3, 10, 40, 100, 1000, 5000, 1, 2, 17, 300, 70000};
 
-void setup() {
-    static bool done = false;
-    if (done) return;
-    edition = &EDITION_VELL;
-    arena_open(0);
-    done = true;
-}
+void setup() { start_interpreter(); }
 
 void BM_ArenaMixed(benchmark::State& state) {
     setup();

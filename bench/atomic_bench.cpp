@@ -2,6 +2,8 @@
 // overflow), floating numbers and mixed pairs, one atom against a list, and o. on floating numbers.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <cmath>
 
 #include "core/arena.h"
@@ -17,15 +19,7 @@ namespace {
 
 constexpr int32_t N = 1000000;
 
-void setup() {
-    static bool done = false;
-    if (done) return;
-    edition = &EDITION_VELL;
-    arena_open(0);
-    comparison_tolerance = default_tolerance = std::ldexp(1.0, -44);
-    infinity_double = HUGE_VAL;
-    done = true;
-}
+void setup() { start_interpreter(); }
 
 // Integers in [-limit, limit); a small limit keeps sums and products in 32 bits.
 Array* integers(int32_t limit, uint32_t seed, int32_t n = N) {

@@ -1,6 +1,8 @@
 // Sentences and cells: word formation, the parser, the cell engine and the ranked atom driver.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <string>
 
 #include "core/arena.h"
@@ -17,17 +19,7 @@
 
 namespace {
 
-void setup() {
-    static bool done = false;
-    if (done) return;
-    edition = &EDITION_VELL;
-    arena_open(0);
-    char program[] = "vell";
-    char quiet[] = "/s";
-    char* args[] = {program, quiet, nullptr};
-    initialise(2, args);
-    done = true;
-}
+void setup() { start_interpreter(); }
 
 Array* integer_list(int64_t n) {
     Array* a = alloc_array(T_INTEGER, n, 1, nullptr);

@@ -2,6 +2,8 @@
 // line, a parse of a copied token list) rather than of the verbs the lines apply.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <string>
 
 #include "core/arena.h"
@@ -17,17 +19,7 @@
 
 namespace {
 
-void setup() {
-    static bool done = false;
-    if (done) return;
-    edition = &EDITION_VELL;
-    arena_open(0);
-    char program[] = "vell";
-    char quiet[] = "/s";
-    char* args[] = {program, quiet, nullptr};
-    initialise(2, args);
-    done = true;
-}
+void setup() { start_interpreter(); }
 
 Array* run(const char* sentence) {
     return parse_sentence(tokenize(make_literal_from_cstring(sentence)));

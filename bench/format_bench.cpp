@@ -1,6 +1,8 @@
 // The default format of large nouns: integer and floating tables, and a grid of boxes.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include "core/arena.h"
 #include "core/arrays.h"
 #include "core/edition.h"
@@ -9,13 +11,7 @@
 
 namespace {
 
-void setup() {
-    static bool done = false;
-    if (done) return;
-    edition = &EDITION_VELL;
-    arena_open(0);
-    done = true;
-}
+void setup() { start_interpreter(); }
 
 Array* table_of(uint32_t type, int32_t rows, int32_t columns) {
     const int32_t shape[2] = {rows, columns};

@@ -2,6 +2,8 @@
 // of a table, and key over many items.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include "core/arena.h"
 #include "core/arrays.h"
 #include "core/cells.h"
@@ -16,15 +18,7 @@
 
 namespace {
 
-void setup() {
-    if (alphabet) return;   // another family brought the interpreter up already
-    edition = &EDITION_VELL;
-    arena_open(0);
-    char program[] = "vell";
-    char quiet[] = "/s";
-    char* args[] = {program, quiet, nullptr};
-    initialise(2, args);
-}
+void setup() { start_interpreter(); }
 
 Array* list_of(uint32_t type, int64_t n) {
     Array* a = alloc_array(type, n, 1, nullptr);

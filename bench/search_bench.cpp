@@ -2,6 +2,8 @@
 // million atoms.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <cstring>
 #include <random>
 
@@ -20,15 +22,7 @@ namespace {
 
 constexpr int64_t MILLION = 1000000;
 
-void setup() {
-    edition = &EDITION_VELL;
-    arena_open(0);
-    if (boolean_one) return;
-    char program[] = "vell";
-    char quiet[] = "/s";
-    char* args[] = {program, quiet, nullptr};
-    initialise(2, args);
-}
+void setup() { start_interpreter(); }
 
 // Random integers below `range`, spread over the whole 32 bits when `spread` (so that the
 // direct table cannot hold them).

@@ -2,6 +2,8 @@
 // from with a million indices, copy, reverse and the transpose of a 1000 by 1000 table.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include "core/arena.h"
 #include "core/arrays.h"
 #include "core/edition.h"
@@ -14,13 +16,7 @@
 
 namespace {
 
-void setup() {
-    static bool done = false;
-    if (done) return;
-    edition = &EDITION_VELL;
-    arena_open(0);
-    done = true;
-}
+void setup() { start_interpreter(); }
 
 Array* filled(Array* a) {
     for (int32_t i = 0; i < a->atom_count; ++i) {

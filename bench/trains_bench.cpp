@@ -2,6 +2,8 @@
 // cell, where the cost is the train's own calls rather than the verbs'.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <cstring>
 
 #include "core/arena.h"
@@ -17,17 +19,7 @@
 
 namespace {
 
-void setup() {
-    static bool done = false;
-    if (done) return;
-    edition = &EDITION_VELL;
-    arena_open(0);
-    char program[] = "vell";
-    char quiet[] = "/s";
-    char* args[] = {program, quiet, nullptr};
-    initialise(2, args);
-    done = true;
-}
+void setup() { start_interpreter(); }
 
 void define(const char* name, Array* value) {
     const int32_t mark = temp_position();
