@@ -244,6 +244,23 @@ void show_notice(int rows) {
     doupdate();
 }
 
+// Undoes a set-up that cannot go on: the terminal's file, the wake pipe and the resize handler
+// are given back, and the standard streams serve instead.
+bool abandon_terminal() {
+    if (tty.file) {
+        std::fclose(tty.file);
+    } else if (tty.fd >= 0) {
+        ::close(tty.fd);
+    }
+    tty.file = nullptr;
+    tty.fd = -1;
+    ::close(tty.wake[0]);
+    ::close(tty.wake[1]);
+    tty.wake[0] = tty.wake[1] = -1;
+    signal(SIGWINCH, SIG_DFL);
+    return false;
+}
+
 }  // namespace
 
 bool terminal_open() {
@@ -264,16 +281,7 @@ bool terminal_open() {
     install_handler(SIGWINCH, on_resize, nullptr);
     tty.file = fdopen(tty.fd, "r+");
     tty.screen = tty.file ? newterm(type, tty.file, tty.file) : nullptr;
-    if (!tty.screen) {
-        if (tty.file) std::fclose(tty.file); else ::close(tty.fd);
-        tty.file = nullptr;
-        tty.fd = -1;
-        ::close(tty.wake[0]);
-        ::close(tty.wake[1]);
-        tty.wake[0] = tty.wake[1] = -1;
-        signal(SIGWINCH, SIG_DFL);
-        return false;
-    }
+    if (!tty.screen) return abandon_terminal();
     set_term(tty.screen);
     // A terminal that cannot place the cursor cannot show the screen: the standard streams serve.
     const char* cup = tigetstr("cup");
@@ -282,14 +290,7 @@ bool terminal_open() {
         delscreen(tty.screen);
         tty.screen = nullptr;
         tcsetattr(tty.fd, TCSADRAIN, &tty.shell_modes);
-        std::fclose(tty.file);
-        tty.file = nullptr;
-        tty.fd = -1;
-        ::close(tty.wake[0]);
-        ::close(tty.wake[1]);
-        tty.wake[0] = tty.wake[1] = -1;
-        signal(SIGWINCH, SIG_DFL);
-        return false;
+        return abandon_terminal();
     }
     nonl();
     noecho();
