@@ -21,6 +21,7 @@
 #include "system/reps.h"
 #include "system/scripts.h"
 #include "system/space.h"
+#include "system/time.h"
 
 namespace {
 
@@ -70,10 +71,10 @@ constexpr SystemKeyRow SYSTEM_KEYS[] = {
     {key(5, 3),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
     {key(5, 4),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
     {key(5, 5),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
-    {key(6, 0),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
-    {key(6, 1),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
-    {key(6, 2),    T_VERB,   nonce_monad,           nonce_dyad,  1,   0,   1,   false},
-    {key(6, 3),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
+    {key(6, 0),    T_VERB,   time_stamp,            nullptr,     INF, 0,   0,   false},
+    {key(6, 1),    T_VERB,   seconds_since_start,   nullptr,     INF, 0,   0,   false},
+    {key(6, 2),    T_VERB,   time_sentence_once,    time_sentence, 1, 0,   1,   false},
+    {key(6, 3),    T_VERB,   delay_seconds,         nullptr,     0,   0,   0,   false},
     {key(7, 0),    T_VERB,   space_in_use,          nullptr,     INF, 0,   0,   false},
     {key(7, 1),    T_VERB,   space_allocated_total, nullptr,     INF, 0,   0,   false},
     {key(7, 2),    T_VERB,   space_of_sentence,     nullptr,     1,   0,   0,   false},
