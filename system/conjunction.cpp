@@ -7,6 +7,7 @@
 
 #include <iterator>
 
+#include "core/debug.h"
 #include "core/edition.h"
 #include "core/errors.h"
 #include "core/functions.h"
@@ -99,14 +100,14 @@ constexpr SystemKeyRow SYSTEM_KEYS[] = {
     {key(9, 9),    T_VERB,   set_error_messages,    nullptr,     INF, 0,   0,   false},
     {key(11, 0),   T_VERB,   nullptr,               nullptr,     INF, 0,   0,   true},
     {key(11, 1),   T_VERB,   nullptr,               nullptr,     INF, 0,   0,   true},
-    {key(13, 0),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
-    {key(13, 1),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
-    {key(13, 2),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
-    {key(13, 3),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
-    {key(13, 4),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
-    {key(13, 5),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
-    {key(13, 6),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
-    {key(13, 7),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
+    {key(13, 0),   T_VERB,   debug_mode_set,        nullptr,     INF, 0,   0,   true},
+    {key(13, 1),   T_VERB,   debug_show_stack,      nullptr,     INF, 0,   0,   true},
+    {key(13, 2),   T_VERB,   debug_stops_query,     nullptr,     INF, 0,   0,   true},
+    {key(13, 3),   T_VERB,   debug_stops_set,       nullptr,     INF, 0,   0,   true},
+    {key(13, 4),   T_VERB,   debug_resume_line,     nullptr,     INF, 0,   0,   true},
+    {key(13, 5),   T_VERB,   debug_skip_line,       nullptr,     INF, 0,   0,   true},
+    {key(13, 6),   T_VERB,   debug_resume_value,    nullptr,     INF, 0,   0,   true},
+    {key(13, 7),   T_VERB,   debug_leave,           nullptr,     INF, 0,   0,   true},
     {key(128, 0),  T_VERB,   nonce_monad,           nullptr,     2,   0,   0,   false},
     {key(128, 1),  T_VERB,   nonce_monad,           nullptr,     2,   0,   0,   false},
 };
