@@ -69,7 +69,7 @@ constexpr SystemKeyRow SYSTEM_KEYS[] = {
     {key(5, 2),    T_VERB,   named_boxed_rep,       nullptr,     0,   0,   0,   false},
     {key(5, 3),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
     {key(5, 4),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
-    {key(5, 5),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
+    {key(5, 5),    T_VERB,   named_linear_rep,      nullptr,     0,   0,   0,   false},
     {key(6, 0),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
     {key(6, 1),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
     {key(6, 2),    T_VERB,   nonce_monad,           nonce_dyad,  1,   0,   1,   false},
