@@ -71,7 +71,7 @@ constexpr SystemKeyRow SYSTEM_KEYS[] = {
     {key(5, 2),    T_VERB,   named_boxed_rep,       nullptr,     0,   0,   0,   false},
     {key(5, 3),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
     {key(5, 4),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
-    {key(5, 5),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
+    {key(5, 5),    T_VERB,   named_linear_rep,      nullptr,     0,   0,   0,   false},
     {key(6, 0),    T_VERB,   time_stamp,            nullptr,     INF, 0,   0,   false},
     {key(6, 1),    T_VERB,   seconds_since_start,   nullptr,     INF, 0,   0,   false},
     {key(6, 2),    T_VERB,   time_sentence_once,    time_sentence, 1, 0,   1,   false},
