@@ -73,7 +73,11 @@ void* allocate_block(int64_t bytes, int32_t rank);
 // Gives back the block of an array whose count has reached 0 (or was never entered).
 void free_block(Array* a);
 
+// Counts saturate: a count that reaches PERMANENT_USE_COUNT stays there and its array is never
+// freed (no count can wrap, however many paths lead to an array).
 Array* release_shallow(Array* a);
+void retain_by(Array* a, uint64_t n);
+void release_by(Array* a, uint64_t n);
 void retain_deep(Array* a);
 void release_deep(Array* a);
 
