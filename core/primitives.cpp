@@ -22,6 +22,7 @@
 #include "operators/affixes.h"
 #include "operators/compose.h"
 #include "operators/cut.h"
+#include "operators/dot.h"
 #include "operators/fit.h"
 #include "operators/insert.h"
 #include "operators/verblists.h"
@@ -32,6 +33,7 @@
 #include "verbs/grade.h"
 #include "verbs/indexof.h"
 #include "verbs/match.h"
+#include "verbs/matrix.h"
 #include "verbs/misc.h"
 #include "verbs/box.h"
 #include "verbs/compare.h"
@@ -97,7 +99,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb('+', &conjugate, &plus, I, 0, 0, '+'),        // conjugate, plus
     verb(',', &ravel_monad, &append_dyad, I, I, I),    // ravel, append
     verb('-', &negate, &minus, I, 0, 0, '-'),          // negate, minus
-    conjunction('.', N2),                              // make_dot
+    conjunction('.', &make_dot),
     adverb('/', &make_insert),
     conjunction(':', &explicit_conjunction_builder),
     verb(';', &run_together_monad, &link_dyad, I, I, I), // run_together, link
@@ -128,7 +130,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(139, &square, &nand, I, 0, 0, 143),           // *: square, nand
     verb(140, &not_, &without_dyad, I, I, I, 140),     // -. not, without
     verb(141, &halve, &match_dyad, I, I, I, 137),      // -: halve, match
-    verb(142, N1, N2, 2, I, 2, 142),                   // %. matrix_inverse, matrix_divide
+    verb(142, &matrix_inverse, &matrix_divide, 2, I, 2, 142),   // %.
     verb(143, &square_root, &root, I, 0, 0, 139),      // %: square_root, root
     verb(144, &natural_log, &logarithm, I, 0, 0, '^'),   // ^. natural_log, logarithm
     conjunction(145, N2),                              // ^: make_power
@@ -138,8 +140,8 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(149, &unique_mask_monad, &not_equal, I, 0, 0), // ~: unique_mask, not_equal
     verb(150, &reverse_monad, &rotate_dyad, I, 0, I, 150),          // |. reverse, rotate
     verb(151, &transpose_monad, &transpose_dyad, I, 1, I, 151),     // |: transpose, transpose_axes
-    conjunction(152, N2),                              // .. make_even_part
-    conjunction(153, N2),                              // .: make_odd_part
+    conjunction(152, &make_even_part),                 // ..
+    conjunction(153, &make_odd_part),                  // .:
     conjunction(154, &make_with_inverse),              // :.
     conjunction(155, &make_error_fallback),            // ::
     verb(156, &ravel_items_monad, &append_items_dyad, I, I, I),     // ,. ravel_items, append_itemwise
@@ -210,7 +212,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb('+', &conjugate, &plus, I, 0, 0, '+'),        // conjugate, plus
     verb(',', &ravel_monad, &append_dyad, I, I, I),    // ravel, append
     verb('-', &negate, &minus, I, 0, 0, '-'),          // negate, minus
-    conjunction('.', N2),                              // make_dot
+    conjunction('.', &make_dot),
     adverb('/', &make_insert),
     conjunction(':', &explicit_conjunction_builder),
     verb(';', &run_together_monad, &link_dyad, I, I, I), // run_together, link
@@ -241,7 +243,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb(139, &square, &nand, I, 0, 0, 143),           // *: square, nand
     verb(140, &not_, &without_dyad, I, I, I, 140),     // -. not, without
     verb(141, &halve, &match_dyad, I, I, I, 137),      // -: halve, match
-    verb(142, N1, N2, 2, I, 2, 142),                   // %. matrix_inverse, matrix_divide
+    verb(142, &matrix_inverse, &matrix_divide, 2, I, 2, 142),   // %.
     verb(143, &square_root, &root, I, 0, 0, 139),      // %: square_root, root
     verb(144, &natural_log, &logarithm, I, 0, 0, '^'),   // ^. natural_log, logarithm
     conjunction(145, N2),                              // ^: make_power
@@ -251,8 +253,8 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb(149, &unique_mask_monad, &not_equal, I, 0, 0), // ~: unique_mask, not_equal
     verb(150, &reverse_monad, &rotate_dyad, I, 0, I, 150),          // |. reverse, rotate
     verb(151, &transpose_monad, &transpose_dyad, I, 1, I, 151),     // |: transpose, transpose_axes
-    conjunction(152, N2),                              // .. make_even_part
-    conjunction(153, N2),                              // .: make_odd_part
+    conjunction(152, &make_even_part),                 // ..
+    conjunction(153, &make_odd_part),                  // .:
     conjunction(154, &make_with_inverse),              // :.
     conjunction(155, &make_error_fallback),            // ::
     verb(156, &ravel_items_monad, &append_items_dyad, I, I, I),     // ,. ravel_items, append_itemwise

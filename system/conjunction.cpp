@@ -21,6 +21,7 @@
 #include "system/reps.h"
 #include "system/scripts.h"
 #include "system/space.h"
+#include "verbs/matrix.h"
 
 namespace {
 
@@ -106,8 +107,8 @@ constexpr SystemKeyRow SYSTEM_KEYS[] = {
     {key(13, 5),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
     {key(13, 6),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
     {key(13, 7),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
-    {key(128, 0),  T_VERB,   nonce_monad,           nullptr,     2,   0,   0,   false},
-    {key(128, 1),  T_VERB,   nonce_monad,           nullptr,     2,   0,   0,   false},
+    {key(128, 0),  T_VERB,   qr_decompose,          nullptr,     2,   0,   0,   false},
+    {key(128, 1),  T_VERB,   triangular_inverse,    nullptr,     2,   0,   0,   false},
 };
 static_assert(std::size(SYSTEM_KEYS) == 73);
 
