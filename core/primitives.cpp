@@ -35,6 +35,8 @@
 #include "verbs/match.h"
 #include "verbs/matrix.h"
 #include "verbs/misc.h"
+#include "verbs/permute.h"
+#include "verbs/polynomial.h"
 #include "verbs/box.h"
 #include "verbs/compare.h"
 #include "verbs/elementary.h"
@@ -171,10 +173,10 @@ constexpr PrimitiveRow ROWS_7[] = {
     conjunction(182, &make_fit),                       // !.
     conjunction(183, &system_conjunction),             // !: system_conjunction
     token(192, KIND_NOUN),                             // a.
-    verb(193, N1, N2, 1, 0, I),                        // A. permutation_index, _by_index
+    verb(193, &permutation_index_monad, &permutation_by_index_dyad, 1, 0, I), // A.
     adverb(194, &make_boolean_or_info_adverb),         // b.
     verb(195, &nonce_c_monad, &nonce_c_dyad, 2, 0, 2),   // c. nonce_c_monad, nonce_c_dyad
-    verb(196, N1, N2, 1, 1, I, 196),                   // C. convert_permutation_form, permute
+    verb(196, &cycles_monad, &permute_dyad, 1, 1, I, 196),  // C.
     conjunction(197, N2),                              // D. make_derivative
     verb(198, &run_together_membership_monad, &member_dyad, I, I, I), // e.
     verb(199, nullptr, &find_pattern_dyad, 0, I, I),   // E. find_pattern
@@ -182,7 +184,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(201, &integers_monad, &index_of_dyad, 1, I, I), // i. integers, index_of
     verb(202, &times_imaginary, &make_complex, I, 0, 0),   // j. times_imaginary, make_complex
     verb(203, &pi_times, &circle, I, 0, 0),            // o. pi_times, circle
-    verb(204, &nonce_p_monad, N2, 1, 1, 0, 204),       // p. nonce_p_monad, polynomial
+    verb(204, &nonce_p_monad, &polynomial_dyad, 1, 1, 0, 204),   // p.
     verb(205, &unit_polar, &polar, I, 0, 0),           // r. unit_polar, polar
     adverb(206, nullptr),                              // s.
     adverb(207, N1),                                   // t. make_taylor_coefficients
@@ -285,10 +287,10 @@ constexpr PrimitiveRow ROWS_51A[] = {
     conjunction(182, &make_fit),                       // !.
     conjunction(183, &system_conjunction),             // !: system_conjunction
     token(192, KIND_NOUN),                             // a.
-    verb(193, N1, N2, 1, 0, I),                        // A. permutation_index, _by_index
+    verb(193, &permutation_index_monad, &permutation_by_index_dyad, 1, 0, I), // A.
     adverb(194, &make_boolean_or_info_adverb),         // b.
     verb(195, &nonce_c_monad, &nonce_c_dyad, 2, 0, 2),   // c. nonce_c_monad, nonce_c_dyad
-    verb(196, N1, N2, 1, 1, I, 196),                   // C. convert_permutation_form, permute
+    verb(196, &cycles_monad, &permute_dyad, 1, 1, I, 196),  // C.
     verb(197, &run_together_membership_monad, &member_dyad, I, I, I), // e.
     verb(198, nullptr, &find_pattern_dyad, 0, I, I),   // E. find_pattern
     adverb(199, N1),                                   // f. make_fixed
