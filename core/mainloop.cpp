@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "core/arrays.h"
+#include "core/debug.h"
 #include "core/edition.h"
 #include "core/errors.h"
 #include "core/lineio.h"
@@ -30,7 +31,7 @@ void read_execute_loop() {
     const int32_t mark = temp_position();
     const bool space_check = std::getenv("VELL_SPACE_CHECK") != nullptr;
     const bool older_level = is_level_51a();
-    for (int32_t line_number = 1;; ++line_number) {
+    for (int32_t line_number = 1; !debug_input_ended; ++line_number) {
         if (older_level && serve_session_request()) continue;
         if (!older_level) error_number = 0;
         const int64_t before = bytes_in_use;

@@ -24,6 +24,7 @@
 #include "operators/cut.h"
 #include "operators/dot.h"
 #include "operators/fit.h"
+#include "operators/fix.h"
 #include "operators/insert.h"
 #include "operators/verblists.h"
 #include "system/conjunction.h"
@@ -180,7 +181,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     conjunction(197, N2),                              // D. make_derivative
     verb(198, &run_together_membership_monad, &member_dyad, I, I, I), // e.
     verb(199, nullptr, &find_pattern_dyad, 0, I, I),   // E. find_pattern
-    adverb(200, N1),                                   // f. make_fixed
+    adverb(200, &make_fixed),                          // f.
     verb(201, &integers_monad, &index_of_dyad, 1, I, I), // i. integers, index_of
     verb(202, &times_imaginary, &make_complex, I, 0, 0),   // j. times_imaginary, make_complex
     verb(203, &pi_times, &circle, I, 0, 0),            // o. pi_times, circle
@@ -293,7 +294,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb(196, &cycles_monad, &permute_dyad, 1, 1, I, 196),  // C.
     verb(197, &run_together_membership_monad, &member_dyad, I, I, I), // e.
     verb(198, nullptr, &find_pattern_dyad, 0, I, I),   // E. find_pattern
-    adverb(199, N1),                                   // f. make_fixed
+    adverb(199, &make_fixed),                          // f.
     verb(200, &integers_monad, &index_of_dyad, 1, I, I), // i. integers, index_of
     verb(201, &times_imaginary, &make_complex, I, 0, 0),   // j. times_imaginary, make_complex
     verb(202, &pi_times, &circle, I, 0, 0),            // o. pi_times, circle
