@@ -124,6 +124,8 @@ static_assert(keys_ascend());
 }  // namespace
 
 const SystemKeyRow* find_system_key(uint32_t k) {
+    for (uint32_t i = 0; i < edition->own_system_key_count; ++i)
+        if (edition->own_system_keys[i].key == k) return &edition->own_system_keys[i];
     size_t low = 0, high = std::size(SYSTEM_KEYS);
     while (low < high) {
         const size_t mid = (low + high) / 2;
