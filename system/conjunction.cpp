@@ -23,6 +23,7 @@
 #include "system/scripts.h"
 #include "system/space.h"
 #include "system/time.h"
+#include "verbs/matrix.h"
 
 namespace {
 
@@ -108,8 +109,8 @@ constexpr SystemKeyRow SYSTEM_KEYS[] = {
     {key(13, 5),   T_VERB,   debug_skip_line,       nullptr,     INF, 0,   0,   true},
     {key(13, 6),   T_VERB,   debug_resume_value,    nullptr,     INF, 0,   0,   true},
     {key(13, 7),   T_VERB,   debug_leave,           nullptr,     INF, 0,   0,   true},
-    {key(128, 0),  T_VERB,   nonce_monad,           nullptr,     2,   0,   0,   false},
-    {key(128, 1),  T_VERB,   nonce_monad,           nullptr,     2,   0,   0,   false},
+    {key(128, 0),  T_VERB,   qr_decompose,          nullptr,     2,   0,   0,   false},
+    {key(128, 1),  T_VERB,   triangular_inverse,    nullptr,     2,   0,   0,   false},
 };
 static_assert(std::size(SYSTEM_KEYS) == 73);
 
