@@ -17,6 +17,8 @@
 //   folds in place on booleans, or in floating when its boolean column leaves the booleans.
 #include "operators/insert.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -175,9 +177,16 @@ Array* fold_column(Array* v, const AtomicColumn& column) {
     return convert_column_result(column.flags, acc);
 }
 
+// The sum of n bytes (booleans), sixteen at a time.
 int64_t count_ones(const uint8_t* b, int64_t n) {
-    int64_t s = 0;
-    for (int64_t i = 0; i < n; ++i) s += b[i];
+    __m128i sums = _mm_setzero_si128();
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(v, _mm_setzero_si128()));
+    }
+    int64_t s = _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+    for (; i < n; ++i) s += b[i];
     return s;
 }
 
@@ -222,9 +231,10 @@ Array* boolean_sum(Array* y, bool alternate) {
     const uint8_t* b = atoms<uint8_t>(y);
     int32_t* s = atoms<int32_t>(z);
     if (g == 1) {
-        int64_t even = 0, all = 0;
-        for (int64_t i = 0; i < n; i += 2) even += b[i];
-        all = count_ones(b, n);
+        const int64_t all = count_ones(b, n);
+        int64_t even = 0;
+        if (alternate)
+            for (int64_t i = 0; i < n; i += 2) even += b[i];
         s[0] = int32_t(alternate ? 2 * even - all : all);
         return z;
     }

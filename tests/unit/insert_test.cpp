@@ -138,4 +138,26 @@ TEST(Insert, IntegerSumsAreTheFloatingFold) {
     }
 }
 
+// +/ and -/ of boolean lists of every length around the sixteen-byte blocks count their ones.
+TEST(Insert, BooleanSumsOfEveryLength) {
+    uint32_t seed = 3;
+    for (int32_t n = 2; n < 70; ++n) {
+        const TempMark mark;
+        Array* y = alloc_array(T_BOOLEAN, n, 1, nullptr);
+        int32_t sum = 0, alternating = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            atoms<uint8_t>(y)[i] = uint8_t(seed >> 30 & 1);
+            sum += atoms<uint8_t>(y)[i];
+            alternating += i % 2 ? -atoms<uint8_t>(y)[i] : atoms<uint8_t>(y)[i];
+        }
+        Array* plus = call_monad(y, make_insert(primitive_by_id('+'), nullptr));
+        Array* minus = call_monad(y, make_insert(primitive_by_id('-'), nullptr));
+        ASSERT_TRUE(plus && minus);
+        EXPECT_EQ(test::int_atoms(plus), (Ints{sum})) << n;
+        EXPECT_EQ(test::int_atoms(minus), (Ints{alternating})) << n;
+        free_temps_to(mark.at);
+    }
+}
+
 }  // namespace
