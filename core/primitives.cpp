@@ -26,6 +26,7 @@
 #include "operators/fit.h"
 #include "operators/fix.h"
 #include "operators/insert.h"
+#include "operators/power.h"
 #include "operators/verblists.h"
 #include "system/conjunction.h"
 #include "verbs/arith.h"
@@ -136,7 +137,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(142, &matrix_inverse, &matrix_divide, 2, I, 2, 142),   // %.
     verb(143, &square_root, &root, I, 0, 0, 139),      // %: square_root, root
     verb(144, &natural_log, &logarithm, I, 0, 0, '^'),   // ^. natural_log, logarithm
-    conjunction(145, N2),                              // ^: make_power
+    conjunction(145, &make_power),                     // ^:
     token(146, T_NAME),                                // $.
     verb(147, &self_reference_monad, &self_reference_dyad, I, I, I),   // $:
     verb(148, &unique_monad, nullptr, I, 0, 0),        // ~. unique
@@ -249,7 +250,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb(142, &matrix_inverse, &matrix_divide, 2, I, 2, 142),   // %.
     verb(143, &square_root, &root, I, 0, 0, 139),      // %: square_root, root
     verb(144, &natural_log, &logarithm, I, 0, 0, '^'),   // ^. natural_log, logarithm
-    conjunction(145, N2),                              // ^: make_power
+    conjunction(145, &make_power),                     // ^:
     token(146, T_NAME),                                // $.
     verb(147, &self_reference_monad, &self_reference_dyad, I, I, I),   // $:
     verb(148, &unique_monad, nullptr, I, 0, 0),        // ~. unique
