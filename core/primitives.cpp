@@ -20,11 +20,14 @@
 #include "display/format.h"
 #include "edition16/level51.h"
 #include "operators/affixes.h"
+#include "operators/calculus.h"
 #include "operators/compose.h"
 #include "operators/cut.h"
+#include "operators/dot.h"
 #include "operators/fit.h"
 #include "operators/fix.h"
 #include "operators/insert.h"
+#include "operators/power.h"
 #include "operators/verblists.h"
 #include "system/conjunction.h"
 #include "verbs/arith.h"
@@ -33,7 +36,10 @@
 #include "verbs/grade.h"
 #include "verbs/indexof.h"
 #include "verbs/match.h"
+#include "verbs/matrix.h"
 #include "verbs/misc.h"
+#include "verbs/permute.h"
+#include "verbs/polynomial.h"
 #include "verbs/box.h"
 #include "verbs/compare.h"
 #include "verbs/elementary.h"
@@ -98,7 +104,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb('+', &conjugate, &plus, I, 0, 0, '+'),        // conjugate, plus
     verb(',', &ravel_monad, &append_dyad, I, I, I),    // ravel, append
     verb('-', &negate, &minus, I, 0, 0, '-'),          // negate, minus
-    conjunction('.', N2),                              // make_dot
+    conjunction('.', &make_dot),
     adverb('/', &make_insert),
     conjunction(':', &explicit_conjunction_builder),
     verb(';', &run_together_monad, &link_dyad, I, I, I), // run_together, link
@@ -129,18 +135,18 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(139, &square, &nand, I, 0, 0, 143),           // *: square, nand
     verb(140, &not_, &without_dyad, I, I, I, 140),     // -. not, without
     verb(141, &halve, &match_dyad, I, I, I, 137),      // -: halve, match
-    verb(142, N1, N2, 2, I, 2, 142),                   // %. matrix_inverse, matrix_divide
+    verb(142, &matrix_inverse, &matrix_divide, 2, I, 2, 142),   // %.
     verb(143, &square_root, &root, I, 0, 0, 139),      // %: square_root, root
     verb(144, &natural_log, &logarithm, I, 0, 0, '^'),   // ^. natural_log, logarithm
-    conjunction(145, N2),                              // ^: make_power
+    conjunction(145, &make_power),                     // ^:
     token(146, T_NAME),                                // $.
     verb(147, &self_reference_monad, &self_reference_dyad, I, I, I),   // $:
     verb(148, &unique_monad, nullptr, I, 0, 0),        // ~. unique
     verb(149, &unique_mask_monad, &not_equal, I, 0, 0), // ~: unique_mask, not_equal
     verb(150, &reverse_monad, &rotate_dyad, I, 0, I, 150),          // |. reverse, rotate
     verb(151, &transpose_monad, &transpose_dyad, I, 1, I, 151),     // |: transpose, transpose_axes
-    conjunction(152, N2),                              // .. make_even_part
-    conjunction(153, N2),                              // .: make_odd_part
+    conjunction(152, &make_even_part),                 // ..
+    conjunction(153, &make_odd_part),                  // .:
     conjunction(154, &make_with_inverse),              // :.
     conjunction(155, &make_error_fallback),            // ::
     verb(156, &ravel_items_monad, &append_items_dyad, I, I, I),     // ,. ravel_items, append_itemwise
@@ -170,22 +176,22 @@ constexpr PrimitiveRow ROWS_7[] = {
     conjunction(182, &make_fit),                       // !.
     conjunction(183, &system_conjunction),             // !: system_conjunction
     token(192, KIND_NOUN),                             // a.
-    verb(193, N1, N2, 1, 0, I),                        // A. permutation_index, _by_index
+    verb(193, &permutation_index_monad, &permutation_by_index_dyad, 1, 0, I), // A.
     adverb(194, &make_boolean_or_info_adverb),         // b.
     verb(195, &nonce_c_monad, &nonce_c_dyad, 2, 0, 2),   // c. nonce_c_monad, nonce_c_dyad
-    verb(196, N1, N2, 1, 1, I, 196),                   // C. convert_permutation_form, permute
-    conjunction(197, N2),                              // D. make_derivative
+    verb(196, &cycles_monad, &permute_dyad, 1, 1, I, 196),  // C.
+    conjunction(197, &make_derivative),                // D.
     verb(198, &run_together_membership_monad, &member_dyad, I, I, I), // e.
     verb(199, nullptr, &find_pattern_dyad, 0, I, I),   // E. find_pattern
     adverb(200, &make_fixed),                          // f.
     verb(201, &integers_monad, &index_of_dyad, 1, I, I), // i. integers, index_of
     verb(202, &times_imaginary, &make_complex, I, 0, 0),   // j. times_imaginary, make_complex
     verb(203, &pi_times, &circle, I, 0, 0),            // o. pi_times, circle
-    verb(204, &nonce_p_monad, N2, 1, 1, 0, 204),       // p. nonce_p_monad, polynomial
+    verb(204, &nonce_p_monad, &polynomial_dyad, 1, 1, 0, 204),   // p.
     verb(205, &unit_polar, &polar, I, 0, 0),           // r. unit_polar, polar
     adverb(206, nullptr),                              // s.
-    adverb(207, N1),                                   // t. make_taylor_coefficients
-    conjunction(208, N2),                              // T. make_taylor_approx
+    adverb(207, &make_taylor_coefficients),            // t.
+    conjunction(208, &make_taylor_approx),             // T.
     token(209, T_NAME),                                // x.
     token(210, T_NAME),                                // y.
     verb(ID_CONSTANT_0, &constant_verb_monad, &constant_verb_dyad, I, I, I), // 0: to 9:
@@ -211,7 +217,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb('+', &conjugate, &plus, I, 0, 0, '+'),        // conjugate, plus
     verb(',', &ravel_monad, &append_dyad, I, I, I),    // ravel, append
     verb('-', &negate, &minus, I, 0, 0, '-'),          // negate, minus
-    conjunction('.', N2),                              // make_dot
+    conjunction('.', &make_dot),
     adverb('/', &make_insert),
     conjunction(':', &explicit_conjunction_builder),
     verb(';', &run_together_monad, &link_dyad, I, I, I), // run_together, link
@@ -242,18 +248,18 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb(139, &square, &nand, I, 0, 0, 143),           // *: square, nand
     verb(140, &not_, &without_dyad, I, I, I, 140),     // -. not, without
     verb(141, &halve, &match_dyad, I, I, I, 137),      // -: halve, match
-    verb(142, N1, N2, 2, I, 2, 142),                   // %. matrix_inverse, matrix_divide
+    verb(142, &matrix_inverse, &matrix_divide, 2, I, 2, 142),   // %.
     verb(143, &square_root, &root, I, 0, 0, 139),      // %: square_root, root
     verb(144, &natural_log, &logarithm, I, 0, 0, '^'),   // ^. natural_log, logarithm
-    conjunction(145, N2),                              // ^: make_power
+    conjunction(145, &make_power),                     // ^:
     token(146, T_NAME),                                // $.
     verb(147, &self_reference_monad, &self_reference_dyad, I, I, I),   // $:
     verb(148, &unique_monad, nullptr, I, 0, 0),        // ~. unique
     verb(149, &unique_mask_monad, &not_equal, I, 0, 0), // ~: unique_mask, not_equal
     verb(150, &reverse_monad, &rotate_dyad, I, 0, I, 150),          // |. reverse, rotate
     verb(151, &transpose_monad, &transpose_dyad, I, 1, I, 151),     // |: transpose, transpose_axes
-    conjunction(152, N2),                              // .. make_even_part
-    conjunction(153, N2),                              // .: make_odd_part
+    conjunction(152, &make_even_part),                 // ..
+    conjunction(153, &make_odd_part),                  // .:
     conjunction(154, &make_with_inverse),              // :.
     conjunction(155, &make_error_fallback),            // ::
     verb(156, &ravel_items_monad, &append_items_dyad, I, I, I),     // ,. ravel_items, append_itemwise
@@ -284,10 +290,10 @@ constexpr PrimitiveRow ROWS_51A[] = {
     conjunction(182, &make_fit),                       // !.
     conjunction(183, &system_conjunction),             // !: system_conjunction
     token(192, KIND_NOUN),                             // a.
-    verb(193, N1, N2, 1, 0, I),                        // A. permutation_index, _by_index
+    verb(193, &permutation_index_monad, &permutation_by_index_dyad, 1, 0, I), // A.
     adverb(194, &make_boolean_or_info_adverb),         // b.
     verb(195, &nonce_c_monad, &nonce_c_dyad, 2, 0, 2),   // c. nonce_c_monad, nonce_c_dyad
-    verb(196, N1, N2, 1, 1, I, 196),                   // C. convert_permutation_form, permute
+    verb(196, &cycles_monad, &permute_dyad, 1, 1, I, 196),  // C.
     verb(197, &run_together_membership_monad, &member_dyad, I, I, I), // e.
     verb(198, nullptr, &find_pattern_dyad, 0, I, I),   // E. find_pattern
     adverb(199, &make_fixed),                          // f.
