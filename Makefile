@@ -1,33 +1,42 @@
 # Vell: `make run` builds and starts the interpreter; `make test` builds and runs every test.
+# Both first make sure the Debian packages they need are installed (tools/packages.sh).
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 4)
 
-.PHONY: all run test build test-sanitize bench clean tools
+PROGRAM_PACKAGES = g++ cmake ninja-build libncurses-dev
+TEST_PACKAGES = $(PROGRAM_PACKAGES) libgtest-dev libbenchmark-dev python3 tmux
+PROGRAMS = vell vell87 vell16
+
+.PHONY: all run test build programs test-sanitize bench clean packages test-packages
 
 all: build
 
-tools:
-	@command -v cmake >/dev/null || { echo "cmake is missing: install the Debian package cmake"; exit 1; }
-	@command -v ninja >/dev/null || { echo "ninja is missing: install the Debian package ninja-build"; exit 1; }
-	@command -v g++ >/dev/null || { echo "g++ is missing: install the Debian package g++"; exit 1; }
+packages:
+	@sh tools/packages.sh $(PROGRAM_PACKAGES)
 
-$(BUILD)/build.ninja: | tools
+test-packages:
+	@sh tools/packages.sh $(TEST_PACKAGES)
+
+# The programs alone: neither GoogleTest nor Google Benchmark is needed for them.
+programs: packages
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_CXX_COMPILER=g++
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 
-build: $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS)
-
-run: build
+run: programs
 	./$(BUILD)/vell
+
+# Everything: the programs, the tests and the benchmarks.
+build: test-packages
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_CXX_COMPILER=g++ -DVELL_TESTS=ON -DVELL_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-$(SANITIZE_BUILD)/build.ninja: | tools
-	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=g++ -DVELL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-
-test-sanitize: $(SANITIZE_BUILD)/build.ninja
+test-sanitize: test-packages
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=g++ -DVELL_SANITIZE=ON \
+	      -DCMAKE_BUILD_TYPE=Debug -DVELL_TESTS=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 

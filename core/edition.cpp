@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/primitives.h"
 #include "core/words.h"
+#include "edition16/redirect.h"
 #include "verbs/atomic.h"
 #include "verbs/guarded.h"
 
@@ -79,6 +80,7 @@ const Edition EDITION_VELL87 = {"vell87",    "7",     Level::L7,      175,
 const Edition EDITION_VELL16 = {"vell16",     "5.1a",  Level::L51A,      512,
                                 65521,        33,      MESSAGES_51A,     20,
                                 CODES_51A,    &SPELLING_51A, &PRIMITIVES_51A,
-                                ATOMIC_INDEX_51A.data(), &NUMERICS_51A};
+                                ATOMIC_INDEX_51A.data(), &NUMERICS_51A,
+                                SCRIPT_KEYS_51A,         SCRIPT_KEY_COUNT_51A};
 
 const Edition* edition = &EDITION_VELL;

@@ -11,6 +11,7 @@ enum class Level : uint8_t { L7, L51A };
 struct SpellingTable;    // core/words.h
 struct PrimitiveTable;   // core/primitives.h
 struct NumericRules;     // verbs/guarded.h
+struct SystemKeyRow;     // system/conjunction.h
 
 struct Edition {
     const char* program;            // "vell", "vell87", "vell16"
@@ -26,6 +27,10 @@ struct Edition {
     const PrimitiveTable* primitives;
     const uint8_t* atomic_index;    // primitive id -> row of the atomic-dyad table, 0 for none
     const NumericRules* numerics;
+    // Rows of the m!:n key table that only this edition has; they are found before the shared
+    // table's rows of the same key.
+    const SystemKeyRow* own_system_keys = nullptr;
+    uint32_t own_system_key_count = 0;
 };
 
 extern const Edition EDITION_VELL;

@@ -401,7 +401,8 @@ Array* run_lines(const RunPart& part, int32_t n, Array* frame, int32_t valence) 
                 error_number = 0;
                 return nullptr;
             }
-            if (!debug_mode) return nullptr;
+            // A suspension has taken the error; a failure that did not suspend ends the run.
+            if (!debug_mode || error_number) return nullptr;
         }
         Array* v = lookup_in(line_sequence, local_table);
         const int64_t next = next_line_number(v);
@@ -480,6 +481,7 @@ Array* run_explicit(Array* x, Array* y, Array* self) {
     if (bound && !is_level_51a()) {
         frame = push_frame(FRAME_DEFINITION);
         if (frame) frame_items(frame)[4] = int32_t(body_of(self)->name);
+        skip_stop_once = 0;
     }
     if (bound && (frame || is_level_51a())) z = run_lines(part, n, frame, valence);
     Array* result = z && z->type != T_MARK ? copy_array_deep(z) : nullptr;

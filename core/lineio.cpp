@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/edition.h"
 #include "core/errors.h"
 #include "core/make.h"
 #include "platform/console.h"
@@ -14,6 +15,7 @@ uint8_t output_enabled = 1;
 char prompt[PROMPT_MAX + 1] = "   ";
 char input_line[INPUT_LINE_MAX + 1];
 OutStream* log_file = nullptr;
+InStream* input_stream = console_in();
 const char* script_cursor = nullptr;
 const char* script_line_start = nullptr;
 const char* script_end = nullptr;
@@ -102,6 +104,8 @@ void exit_program() {
     log_file = nullptr;
     if (session_manager_active) session_cursor_to_bottom();
     flush_output();
+    // Logs of enclosing script runs, set aside while an inner one runs, lose nothing either.
+    out_streams_flush_all();
     std::exit(0);
 }
 
@@ -147,7 +151,60 @@ bool next_script_line(const char* prompt_text) {
     return true;
 }
 
+Array* accept_stream_line(int32_t n, char* text, bool from_script) {
+    break_count.store(0, std::memory_order_relaxed);
+    if (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r')) --n;
+    text[n] = 0;
+    if (from_script) {
+        int32_t blanks = 0;
+        while (blanks < n && text[blanks] == ' ') ++blanks;
+        write_string(text + blanks);
+        write_char('\n');
+    } else if (log_file) {
+        log_write(text, size_t(n));
+        log_write("\n", 1);
+    }
+    if (n > 0 && text[n - 1] == 4) exit_program();
+    if (n == 5 && std::memcmp(text, "o\bu\bt", 5) == 0) return fail_with(ERR_INPUT_INTERRUPT);
+    return make_literal_list(n, text);
+}
+
+namespace {
+
+// A read of a script that begins with NUL is an output row of a log: it is passed over, and so
+// is the rest of that row when it was longer than one read.
+int read_script_line() {
+    for (bool skipping = false;;) {
+        const int n = in_stream_read_line(input_stream, input_line, STDIN_LINE_MAX);
+        if (n < 0) return n;
+        const bool whole = n == 0 || input_line[n - 1] == '\n';
+        const bool output_row = n == 0 || input_line[0] == 0;
+        input_line[n] = 0;
+        if (!skipping && !output_row) return n;
+        skipping = !whole;
+    }
+}
+
+// The older level reads from the current input stream, writing the prompt first.
+Array* read_stream_line(const char* prompt_text) {
+    write_prompt(prompt_text);
+    const bool from_script = input_stream != console_in();
+    if (from_script) {
+        if (read_script_line() < 0) return nullptr;
+    } else if (session_manager_active) {
+        session_read_line(INPUT_LINE_MAX, input_line);
+    } else {
+        const int n = console_read_line(input_line, STDIN_LINE_MAX);
+        if (n < 0) return nullptr;
+        input_line[n] = 0;
+    }
+    return accept_stream_line(int32_t(std::strlen(input_line)), input_line, from_script);
+}
+
+}  // namespace
+
 Array* read_input_line(const char* prompt_text) {
+    if (is_level_51a()) return read_stream_line(prompt_text);
     if (script_cursor) {
         if (!next_script_line(prompt_text)) return nullptr;
     } else {

@@ -10,6 +10,7 @@
 #include "core/forward.h"
 
 struct OutStream;
+struct InStream;
 
 constexpr int INPUT_LINE_MAX = 843;     // characters a line may hold
 constexpr int STDIN_LINE_MAX = 842;     // characters read from the standard input at a time
@@ -20,6 +21,7 @@ extern uint8_t output_enabled;
 extern char prompt[PROMPT_MAX + 1];
 extern char input_line[INPUT_LINE_MAX + 1];
 extern OutStream* log_file;             // may be the standard output itself
+extern InStream* input_stream;          // the older level's lines: the standard input or a script
 extern const char* script_cursor;       // next character of the script text, or null
 extern const char* script_line_start;
 extern const char* script_end;
@@ -31,6 +33,10 @@ extern char* editor_text_buffer;
 [[nodiscard]] Array* read_input_line(const char* prompt_text);
 bool next_script_line(const char* prompt_text);
 [[nodiscard]] Array* accept_input_line(int32_t n, const char* text);
+// The older level's form: a script line (from_script) is echoed without its leading blanks, a
+// line of the standard input is copied to the log; either happens before the Ctrl-D and
+// input-interrupt tests.
+[[nodiscard]] Array* accept_stream_line(int32_t n, char* text, bool from_script);
 
 // True when no error is pending after a counted break has been turned into "break".
 bool poll_break();

@@ -124,6 +124,7 @@ int32_t left_rank_of(const Array* v) { return body_of(v)->lr; }
 int32_t right_rank_of(const Array* v) { return body_of(v)->rr; }
 
 bool is_named_reference(const Array* v) {
+    if (!(v->type & T_FUNCTION)) return false;   // a noun has no body to read
     const FunctionBody* b = body_of(v);
     Array* f = deref(b->f);
     return b->id == '~' && f && f->type == T_LITERAL;

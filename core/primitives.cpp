@@ -22,7 +22,9 @@
 #include "operators/affixes.h"
 #include "operators/compose.h"
 #include "operators/cut.h"
+#include "operators/dot.h"
 #include "operators/fit.h"
+#include "operators/fix.h"
 #include "operators/insert.h"
 #include "operators/verblists.h"
 #include "system/conjunction.h"
@@ -32,7 +34,10 @@
 #include "verbs/grade.h"
 #include "verbs/indexof.h"
 #include "verbs/match.h"
+#include "verbs/matrix.h"
 #include "verbs/misc.h"
+#include "verbs/permute.h"
+#include "verbs/polynomial.h"
 #include "verbs/box.h"
 #include "verbs/compare.h"
 #include "verbs/elementary.h"
@@ -97,7 +102,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb('+', &conjugate, &plus, I, 0, 0, '+'),        // conjugate, plus
     verb(',', &ravel_monad, &append_dyad, I, I, I),    // ravel, append
     verb('-', &negate, &minus, I, 0, 0, '-'),          // negate, minus
-    conjunction('.', N2),                              // make_dot
+    conjunction('.', &make_dot),
     adverb('/', &make_insert),
     conjunction(':', &explicit_conjunction_builder),
     verb(';', &run_together_monad, &link_dyad, I, I, I), // run_together, link
@@ -128,7 +133,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(139, &square, &nand, I, 0, 0, 143),           // *: square, nand
     verb(140, &not_, &without_dyad, I, I, I, 140),     // -. not, without
     verb(141, &halve, &match_dyad, I, I, I, 137),      // -: halve, match
-    verb(142, N1, N2, 2, I, 2, 142),                   // %. matrix_inverse, matrix_divide
+    verb(142, &matrix_inverse, &matrix_divide, 2, I, 2, 142),   // %.
     verb(143, &square_root, &root, I, 0, 0, 139),      // %: square_root, root
     verb(144, &natural_log, &logarithm, I, 0, 0, '^'),   // ^. natural_log, logarithm
     conjunction(145, N2),                              // ^: make_power
@@ -138,8 +143,8 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(149, &unique_mask_monad, &not_equal, I, 0, 0), // ~: unique_mask, not_equal
     verb(150, &reverse_monad, &rotate_dyad, I, 0, I, 150),          // |. reverse, rotate
     verb(151, &transpose_monad, &transpose_dyad, I, 1, I, 151),     // |: transpose, transpose_axes
-    conjunction(152, N2),                              // .. make_even_part
-    conjunction(153, N2),                              // .: make_odd_part
+    conjunction(152, &make_even_part),                 // ..
+    conjunction(153, &make_odd_part),                  // .:
     conjunction(154, &make_with_inverse),              // :.
     conjunction(155, &make_error_fallback),            // ::
     verb(156, &ravel_items_monad, &append_items_dyad, I, I, I),     // ,. ravel_items, append_itemwise
@@ -169,18 +174,18 @@ constexpr PrimitiveRow ROWS_7[] = {
     conjunction(182, &make_fit),                       // !.
     conjunction(183, &system_conjunction),             // !: system_conjunction
     token(192, KIND_NOUN),                             // a.
-    verb(193, N1, N2, 1, 0, I),                        // A. permutation_index, _by_index
+    verb(193, &permutation_index_monad, &permutation_by_index_dyad, 1, 0, I), // A.
     adverb(194, &make_boolean_or_info_adverb),         // b.
     verb(195, &nonce_c_monad, &nonce_c_dyad, 2, 0, 2),   // c. nonce_c_monad, nonce_c_dyad
-    verb(196, N1, N2, 1, 1, I, 196),                   // C. convert_permutation_form, permute
+    verb(196, &cycles_monad, &permute_dyad, 1, 1, I, 196),  // C.
     conjunction(197, N2),                              // D. make_derivative
     verb(198, &run_together_membership_monad, &member_dyad, I, I, I), // e.
     verb(199, nullptr, &find_pattern_dyad, 0, I, I),   // E. find_pattern
-    adverb(200, N1),                                   // f. make_fixed
+    adverb(200, &make_fixed),                          // f.
     verb(201, &integers_monad, &index_of_dyad, 1, I, I), // i. integers, index_of
     verb(202, &times_imaginary, &make_complex, I, 0, 0),   // j. times_imaginary, make_complex
     verb(203, &pi_times, &circle, I, 0, 0),            // o. pi_times, circle
-    verb(204, &nonce_p_monad, N2, 1, 1, 0, 204),       // p. nonce_p_monad, polynomial
+    verb(204, &nonce_p_monad, &polynomial_dyad, 1, 1, 0, 204),   // p.
     verb(205, &unit_polar, &polar, I, 0, 0),           // r. unit_polar, polar
     adverb(206, nullptr),                              // s.
     adverb(207, N1),                                   // t. make_taylor_coefficients
@@ -210,7 +215,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb('+', &conjugate, &plus, I, 0, 0, '+'),        // conjugate, plus
     verb(',', &ravel_monad, &append_dyad, I, I, I),    // ravel, append
     verb('-', &negate, &minus, I, 0, 0, '-'),          // negate, minus
-    conjunction('.', N2),                              // make_dot
+    conjunction('.', &make_dot),
     adverb('/', &make_insert),
     conjunction(':', &explicit_conjunction_builder),
     verb(';', &run_together_monad, &link_dyad, I, I, I), // run_together, link
@@ -241,7 +246,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb(139, &square, &nand, I, 0, 0, 143),           // *: square, nand
     verb(140, &not_, &without_dyad, I, I, I, 140),     // -. not, without
     verb(141, &halve, &match_dyad, I, I, I, 137),      // -: halve, match
-    verb(142, N1, N2, 2, I, 2, 142),                   // %. matrix_inverse, matrix_divide
+    verb(142, &matrix_inverse, &matrix_divide, 2, I, 2, 142),   // %.
     verb(143, &square_root, &root, I, 0, 0, 139),      // %: square_root, root
     verb(144, &natural_log, &logarithm, I, 0, 0, '^'),   // ^. natural_log, logarithm
     conjunction(145, N2),                              // ^: make_power
@@ -251,8 +256,8 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb(149, &unique_mask_monad, &not_equal, I, 0, 0), // ~: unique_mask, not_equal
     verb(150, &reverse_monad, &rotate_dyad, I, 0, I, 150),          // |. reverse, rotate
     verb(151, &transpose_monad, &transpose_dyad, I, 1, I, 151),     // |: transpose, transpose_axes
-    conjunction(152, N2),                              // .. make_even_part
-    conjunction(153, N2),                              // .: make_odd_part
+    conjunction(152, &make_even_part),                 // ..
+    conjunction(153, &make_odd_part),                  // .:
     conjunction(154, &make_with_inverse),              // :.
     conjunction(155, &make_error_fallback),            // ::
     verb(156, &ravel_items_monad, &append_items_dyad, I, I, I),     // ,. ravel_items, append_itemwise
@@ -283,13 +288,13 @@ constexpr PrimitiveRow ROWS_51A[] = {
     conjunction(182, &make_fit),                       // !.
     conjunction(183, &system_conjunction),             // !: system_conjunction
     token(192, KIND_NOUN),                             // a.
-    verb(193, N1, N2, 1, 0, I),                        // A. permutation_index, _by_index
+    verb(193, &permutation_index_monad, &permutation_by_index_dyad, 1, 0, I), // A.
     adverb(194, &make_boolean_or_info_adverb),         // b.
     verb(195, &nonce_c_monad, &nonce_c_dyad, 2, 0, 2),   // c. nonce_c_monad, nonce_c_dyad
-    verb(196, N1, N2, 1, 1, I, 196),                   // C. convert_permutation_form, permute
+    verb(196, &cycles_monad, &permute_dyad, 1, 1, I, 196),  // C.
     verb(197, &run_together_membership_monad, &member_dyad, I, I, I), // e.
     verb(198, nullptr, &find_pattern_dyad, 0, I, I),   // E. find_pattern
-    adverb(199, N1),                                   // f. make_fixed
+    adverb(199, &make_fixed),                          // f.
     verb(200, &integers_monad, &index_of_dyad, 1, I, I), // i. integers, index_of
     verb(201, &times_imaginary, &make_complex, I, 0, 0),   // j. times_imaginary, make_complex
     verb(202, &pi_times, &circle, I, 0, 0),            // o. pi_times, circle

@@ -29,30 +29,6 @@ bool is_train_of_two(uint8_t id) {
 }
 bool is_train_of_three(uint8_t id) { return id == ID_FORK || id == ID_MODIFIER_TRIPLE; }
 
-// The operands an entity is shown by, in order: f, g and, for the three-part trains, h.
-int32_t operands_of(const Array* v, Array* parts[3], uint32_t verb_list[3]) {
-    const FunctionBody* b = body_of(v);
-    if (is_train_of_three(b->id)) {
-        parts[0] = deref(b->f);
-        parts[1] = deref(b->g);
-        parts[2] = deref(b->h);
-        verb_list[0] = b->flag & VERB_LIST_F;
-        verb_list[1] = b->flag & VERB_LIST_G;
-        verb_list[2] = 0;
-        return 3;
-    }
-    int32_t k = 0;
-    if (Array* f = deref(b->f)) {
-        verb_list[k] = b->flag & VERB_LIST_F;
-        parts[k++] = f;
-    }
-    if (Array* g = deref(b->g)) {
-        verb_list[k] = b->flag & VERB_LIST_G;
-        parts[k++] = g;
-    }
-    return k;
-}
-
 Array* list_of(int32_t n, Array* const* items) {
     Array* z = alloc_array(T_BOXED, n, 1, nullptr);
     if (!z) return nullptr;
@@ -68,24 +44,16 @@ Array* pair_of(Array* a, Array* b) {
     return list_of(2, items);
 }
 
-// What a named reference shows: a proper name as its text, else the primitive whose id it holds.
-Array* reference_shown(const Array* v) {
-    Array* text = deref(body_of(v)->f);
-    const uint8_t c = first_char(text);
-    const bool proper = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    return proper ? text : spell_id(c);
-}
-
 Array* atomic_parts_of(Array* v) {
     if (is_noun(v)) return pair_of(spell_id('0'), v);
     if (!(v->type & T_FUNCTION)) return fail_with(ERR_DOMAIN);
     if (is_named_reference(v)) {
-        Array* inner = pair_of(spell_id('0'), reference_shown(v));
+        Array* inner = pair_of(spell_id('0'), named_reference_shown(v));
         return pair_of(spell_id('~'), list_of(1, &inner));
     }
     Array* parts[3];
     uint32_t verb_list[3];
-    const int32_t k = operands_of(v, parts, verb_list);
+    const int32_t k = entity_operands(v, parts, verb_list);
     if (k == 0) return spell_id(body_of(v)->id);
     Array* reps[3];
     for (int32_t i = 0; i < k; ++i) reps[i] = atomic_rep_parts(parts[i]);
@@ -101,10 +69,10 @@ Array* boxed_operand(Array* part, uint32_t verb_list) {
 Array* boxed_parts_of(Array* v) {
     if (v->type & (T_NOUN | T_NAME)) return v;
     if (!(v->type & T_FUNCTION)) return fail_with(ERR_DOMAIN);
-    if (is_named_reference(v)) return reference_shown(v);
+    if (is_named_reference(v)) return named_reference_shown(v);
     Array* parts[3];
     uint32_t verb_list[3];
-    const int32_t k = operands_of(v, parts, verb_list);
+    const int32_t k = entity_operands(v, parts, verb_list);
     const uint8_t id = body_of(v)->id;
     if (k == 0) return spell_id(id);
     Array* reps[3];
@@ -173,19 +141,52 @@ Array* rebuild(Array* y) {
     return digit ? rebuild_train(id, y) : rebuild_primitive(id, y);
 }
 
-// Runs one level of a walk within the nesting limit.
 template <Array* (*WALK)(Array*)>
 Array* nested(Array* y) {
+    return rep_walk_level(WALK, y);
+}
+
+}  // namespace
+
+int32_t entity_operands(const Array* v, Array* parts[3], uint32_t verb_list[3]) {
+    const FunctionBody* b = body_of(v);
+    if (is_train_of_three(b->id)) {
+        parts[0] = deref(b->f);
+        parts[1] = deref(b->g);
+        parts[2] = deref(b->h);
+        verb_list[0] = b->flag & VERB_LIST_F;
+        verb_list[1] = b->flag & VERB_LIST_G;
+        verb_list[2] = 0;
+        return 3;
+    }
+    int32_t k = 0;
+    if (Array* f = deref(b->f)) {
+        verb_list[k] = b->flag & VERB_LIST_F;
+        parts[k++] = f;
+    }
+    if (Array* g = deref(b->g)) {
+        verb_list[k] = b->flag & VERB_LIST_G;
+        parts[k++] = g;
+    }
+    return k;
+}
+
+Array* named_reference_shown(const Array* v) {
+    Array* text = deref(body_of(v)->f);
+    const uint8_t c = first_char(text);
+    const bool proper = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return proper ? text : spell_id(c);
+}
+
+Array* rep_walk_level(Array* (*walk)(Array*), Array* y) {
     if (!y) return nullptr;
     if (rep_nesting >= MAX_REP_NESTING) return fail_with(ERR_LIMIT);
     const TempMark mark;
     ++rep_nesting;
-    Array* z = WALK(y);
+    Array* z = walk(y);
     --rep_nesting;
     return mark.keep(z);
 }
-
-}  // namespace
 
 Array* atomic_rep_parts(Array* v) { return nested<atomic_parts_of>(v); }
 

@@ -13,6 +13,7 @@
 #include "core/tempstack.h"
 #include "display/atomic_rep.h"
 #include "display/format.h"
+#include "display/linear.h"
 
 DisplayForms display_forms = {1, {2}};
 
@@ -22,6 +23,7 @@ using FormRoutine = Array* (*)(Array* name, Array* value);
 
 Array* atomic_form(Array*, Array* value) { return atomic_rep(value); }
 Array* boxed_form(Array*, Array* value) { return boxed_rep(value); }
+Array* linear_form(Array*, Array* value) { return linear_rep(value); }
 Array* form_not_built(Array*, Array*) { return fail_with(ERR_NONCE); }
 
 // Order: by form number, from 1.
@@ -30,7 +32,7 @@ constexpr FormRoutine FORMS[MAX_DISPLAY_FORMS] = {
     boxed_form,       // 2 boxed representation
     form_not_built,   // 3 transfer form of the name and the value
     form_not_built,   // 4 tree representation
-    form_not_built,   // 5 linear representation
+    linear_form,      // 5 linear representation
 };
 
 // An entity in every display form in turn; a named reference shows the name's value now, and its

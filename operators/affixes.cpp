@@ -39,7 +39,7 @@
 #include "operators/verblists.h"
 #include "verbs/atomic.h"
 #include "verbs/box.h"
-#include "verbs/indexof.h"
+#include "verbs/match.h"
 
 namespace {
 
@@ -478,8 +478,8 @@ Array* key_dyad(Array* x, Array* y, Array* self) {
     const TempMark mark;
     const int64_t n = item_count(y);
     if (item_count(x) != n) return fail_with(ERR_LENGTH);
-    // Each item's class is the index of its first occurrence.
-    Array* classes = index_of(x, x);
+    // Each item's class is the index of the first item of its class.
+    Array* classes = item_classes(x);
     if (!classes) return nullptr;
     const int32_t* c = atoms<int32_t>(classes);
     // A stable counting sort: the classes are indices below n.

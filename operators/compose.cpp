@@ -76,7 +76,7 @@ Array* compose_dyad(Array* x, Array* y, Array* self) {
     const TempMark mark;
     Array* v = operand_g(self);
     Array* vy = call_monad(y, v);
-    Array* vx = call_monad(x, v);
+    Array* vx = vy ? call_monad(x, v) : nullptr;   // nothing runs after a failure
     return mark.keep(call_dyad(vx, vy, operand_f(self)));
 }
 

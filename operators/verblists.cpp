@@ -201,7 +201,7 @@ Array* verb_list_adverb_monad(Array* y, Array* self) {
     if (!y) return nullptr;
     const TempMark mark;
     Array* derived = call_monad(call_monad(y, verb_at(self, 1)), primitive_by_id(body_of(self)->id));
-    Array* right = call_monad(y, verb_at(self, 2));
+    Array* right = derived ? call_monad(y, verb_at(self, 2)) : nullptr;
     return mark.keep(call_monad(right, derived));
 }
 
@@ -210,8 +210,8 @@ Array* verb_list_adverb_dyad(Array* x, Array* y, Array* self) {
     const TempMark mark;
     Array* derived =
         call_monad(call_dyad(x, y, verb_at(self, 1)), primitive_by_id(body_of(self)->id));
-    Array* right = call_dyad(x, y, verb_at(self, 2));
-    Array* left = call_dyad(x, y, verb_at(self, 0));
+    Array* right = derived ? call_dyad(x, y, verb_at(self, 2)) : nullptr;
+    Array* left = right ? call_dyad(x, y, verb_at(self, 0)) : nullptr;
     return mark.keep(call_dyad(left, right, derived));
 }
 
@@ -221,7 +221,7 @@ Array* right_list_conj_monad(Array* y, Array* self) {
     const FunctionBody* b = body_of(self);
     Array* derived =
         call_dyad(deref(b->f), call_monad(y, verb_at(self, 1)), primitive_by_id(b->id));
-    Array* right = call_monad(y, verb_at(self, 2));
+    Array* right = derived ? call_monad(y, verb_at(self, 2)) : nullptr;
     return mark.keep(call_monad(right, derived));
 }
 
@@ -231,8 +231,8 @@ Array* right_list_conj_dyad(Array* x, Array* y, Array* self) {
     const FunctionBody* b = body_of(self);
     Array* derived =
         call_dyad(deref(b->f), call_dyad(x, y, verb_at(self, 1)), primitive_by_id(b->id));
-    Array* right = call_dyad(x, y, verb_at(self, 2));
-    Array* left = call_dyad(x, y, verb_at(self, 0));
+    Array* right = derived ? call_dyad(x, y, verb_at(self, 2)) : nullptr;
+    Array* left = right ? call_dyad(x, y, verb_at(self, 0)) : nullptr;
     return mark.keep(call_dyad(left, right, derived));
 }
 

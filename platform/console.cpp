@@ -2,6 +2,7 @@
 #include "platform/console.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,23 +16,28 @@ struct OutStream {
     bool translate;   // code page 437 to UTF-8, for a terminal
     bool failed;
     size_t used;
+    OutStream* next;  // the chain of open file streams
     char buffer[1 << 16];
+};
+
+struct InStream {
+    int fd;
+    bool translate;   // UTF-8 typed on a terminal to code page 437
+    bool text;        // a text file: carriage return and line feed read as a line feed, Ctrl-Z ends it
+    bool checked;     // the standard input has been looked at
+    bool at_end;
+    size_t start;
+    size_t end;
+    unsigned char bytes[1 << 14];
 };
 
 namespace {
 
-OutStream standard_output{1, false, false, 0, {}};
+OutStream standard_output{1, false, false, 0, nullptr, {}};
 bool standard_output_checked = false;
+OutStream* open_streams = nullptr;
+InStream standard_input{0, false, false, false, false, 0, 0, {}};
 
-struct InputBuffer {
-    int fd = 0;
-    bool translate = false;
-    bool checked = false;
-    size_t start = 0;
-    size_t end = 0;
-    bool at_end = false;
-    unsigned char bytes[1 << 14];
-} input;
 
 void write_all(OutStream* s, const char* p, size_t n) {
     while (n > 0 && !s->failed) {
@@ -73,7 +79,7 @@ OutStream* standard() {
 }
 
 // Refills the input buffer; false at the end of input.
-bool fill_input() {
+bool fill_input(InStream& input) {
     if (input.start < input.end) return true;
     if (input.at_end) return false;
     input.start = input.end = 0;
@@ -91,8 +97,8 @@ bool fill_input() {
 
 // One byte of the line being read, a typed UTF-8 sequence turned into its code page 437 byte.
 // -1 at the end of input.
-int next_input_byte() {
-    if (!fill_input()) return -1;
+int next_input_byte(InStream& input) {
+    if (!fill_input(input)) return -1;
     unsigned char b = input.bytes[input.start];
     if (!input.translate || b < 0x80) {
         ++input.start;
@@ -125,26 +131,79 @@ int next_input_byte() {
     return mapped;
 }
 
+FileIdentity identity_of(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return {};
+    return {uint64_t(st.st_dev), uint64_t(st.st_ino), true};
+}
+
 }  // namespace
 
 bool console_input_is_device() { return isatty(0); }
 
-int console_read_line(char* buf, int max) {
-    console_flush();
-    if (!input.checked) {
-        input.translate = isatty(0);
-        input.checked = true;
+int console_read_line(char* buf, int max) { return in_stream_read_line(console_in(), buf, max); }
+
+InStream* console_in() {
+    if (!standard_input.checked) {
+        standard_input.translate = isatty(0);
+        standard_input.checked = true;
     }
+    return &standard_input;
+}
+
+InStream* in_stream_open_text(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    auto* s = static_cast<InStream*>(std::malloc(sizeof(InStream)));
+    if (!s) {
+        ::close(fd);
+        return nullptr;
+    }
+    *s = InStream{fd, false, true, true, false, 0, 0, {}};
+    return s;
+}
+
+bool text_file_can_be_read(const char* path) {
+    InStream* s = in_stream_open_text(path);
+    in_stream_close(s);
+    return s != nullptr;
+}
+
+int in_stream_read_line(InStream* s, char* buf, int max) {
+    if (s == &standard_input) console_flush();
+    InStream& input = *s;
     int n = 0;
     while (n < max) {
-        int c = next_input_byte();
+        int c = next_input_byte(input);
         if (c < 0) break;
+        if (input.text && c == 26) {
+            input.at_end = true;
+            input.start = input.end;
+            break;
+        }
+        if (input.text && c == '\r' && fill_input(input) && input.bytes[input.start] == '\n') continue;
         buf[n++] = char(c);
         if (c == '\n') break;
     }
     if (n == 0 && input.at_end && input.start >= input.end) return -1;
     return n;
 }
+
+void in_stream_close(InStream* s) {
+    if (!s || s == &standard_input) return;
+    ::close(s->fd);
+    std::free(s);
+}
+
+FileIdentity in_stream_identity(const InStream* s) { return identity_of(s->fd); }
+
+FileIdentity out_stream_identity(const OutStream* s) { return identity_of(s->fd); }
 
 OutStream* console_out() { return standard(); }
 
@@ -167,6 +226,8 @@ OutStream* out_stream_open(const char* path, bool append) {
     s->translate = false;
     s->failed = false;
     s->used = 0;
+    s->next = open_streams;
+    open_streams = s;
     return s;
 }
 
@@ -195,6 +256,17 @@ bool out_stream_failed(const OutStream* s) { return s->failed; }
 void out_stream_close(OutStream* s) {
     flush_stream(s);
     if (s == &standard_output) return;
+    for (OutStream** p = &open_streams; *p; p = &(*p)->next) {
+        if (*p == s) {
+            *p = s->next;
+            break;
+        }
+    }
     ::close(s->fd);
     std::free(s);
+}
+
+void out_streams_flush_all() {
+    for (OutStream* s = open_streams; s; s = s->next) flush_stream(s);
+    console_flush();
 }

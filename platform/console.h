@@ -8,8 +8,25 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 bool console_input_is_device();
+
+struct InStream;
+
+// The standard input.
+InStream* console_in();
+// A regular file opened for reading as text: a carriage return before a line feed is read as
+// the line feed alone, and a Ctrl-Z ends the text. Null when it cannot be opened or is not a
+// regular file (a directory, device or pipe).
+InStream* in_stream_open_text(const char* path);
+// Whether in_stream_open_text would open the file; nothing stays open.
+bool text_file_can_be_read(const char* path);
+// As console_read_line, on any input stream (the standard output is flushed only before the
+// standard input is read).
+int in_stream_read_line(InStream* s, char* buf, int max);
+// Closes a file stream; the standard input and null are left alone.
+void in_stream_close(InStream* s);
 
 // Reads one line into buf: bytes up to and including a line feed, or max bytes, whichever comes
 // first (the rest of a longer line is the next read). The count, or -1 at the end of input.
@@ -31,3 +48,17 @@ void out_stream_flush(OutStream* s);
 bool out_stream_failed(const OutStream* s);
 // Flushes and closes; the standard output is only flushed.
 void out_stream_close(OutStream* s);
+// Flushes every stream opened and not yet closed, and the standard output.
+void out_streams_flush_all();
+
+// The file behind a stream, by device and inode; known is false when it cannot be told.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool known = false;
+};
+FileIdentity in_stream_identity(const InStream* s);
+FileIdentity out_stream_identity(const OutStream* s);
+[[nodiscard]] inline bool is_same_file(FileIdentity a, FileIdentity b) {
+    return a.known && b.known && a.device == b.device && a.inode == b.inode;
+}

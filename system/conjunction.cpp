@@ -7,6 +7,7 @@
 
 #include <iterator>
 
+#include "core/debug.h"
 #include "core/edition.h"
 #include "core/errors.h"
 #include "core/functions.h"
@@ -21,6 +22,8 @@
 #include "system/reps.h"
 #include "system/scripts.h"
 #include "system/space.h"
+#include "system/time.h"
+#include "verbs/matrix.h"
 
 namespace {
 
@@ -69,11 +72,11 @@ constexpr SystemKeyRow SYSTEM_KEYS[] = {
     {key(5, 2),    T_VERB,   named_boxed_rep,       nullptr,     0,   0,   0,   false},
     {key(5, 3),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
     {key(5, 4),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
-    {key(5, 5),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
-    {key(6, 0),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
-    {key(6, 1),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
-    {key(6, 2),    T_VERB,   nonce_monad,           nonce_dyad,  1,   0,   1,   false},
-    {key(6, 3),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
+    {key(5, 5),    T_VERB,   named_linear_rep,      nullptr,     0,   0,   0,   false},
+    {key(6, 0),    T_VERB,   time_stamp,            nullptr,     INF, 0,   0,   false},
+    {key(6, 1),    T_VERB,   seconds_since_start,   nullptr,     INF, 0,   0,   false},
+    {key(6, 2),    T_VERB,   time_sentence_once,    time_sentence, 1, 0,   1,   false},
+    {key(6, 3),    T_VERB,   delay_seconds,         nullptr,     0,   0,   0,   false},
     {key(7, 0),    T_VERB,   space_in_use,          nullptr,     INF, 0,   0,   false},
     {key(7, 1),    T_VERB,   space_allocated_total, nullptr,     INF, 0,   0,   false},
     {key(7, 2),    T_VERB,   space_of_sentence,     nullptr,     1,   0,   0,   false},
@@ -98,16 +101,16 @@ constexpr SystemKeyRow SYSTEM_KEYS[] = {
     {key(9, 9),    T_VERB,   set_error_messages,    nullptr,     INF, 0,   0,   false},
     {key(11, 0),   T_VERB,   nullptr,               nullptr,     INF, 0,   0,   true},
     {key(11, 1),   T_VERB,   nullptr,               nullptr,     INF, 0,   0,   true},
-    {key(13, 0),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
-    {key(13, 1),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
-    {key(13, 2),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
-    {key(13, 3),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
-    {key(13, 4),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
-    {key(13, 5),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
-    {key(13, 6),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
-    {key(13, 7),   T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   true},
-    {key(128, 0),  T_VERB,   nonce_monad,           nullptr,     2,   0,   0,   false},
-    {key(128, 1),  T_VERB,   nonce_monad,           nullptr,     2,   0,   0,   false},
+    {key(13, 0),   T_VERB,   debug_mode_set,        nullptr,     INF, 0,   0,   true},
+    {key(13, 1),   T_VERB,   debug_show_stack,      nullptr,     INF, 0,   0,   true},
+    {key(13, 2),   T_VERB,   debug_stops_query,     nullptr,     INF, 0,   0,   true},
+    {key(13, 3),   T_VERB,   debug_stops_set,       nullptr,     INF, 0,   0,   true},
+    {key(13, 4),   T_VERB,   debug_resume_line,     nullptr,     INF, 0,   0,   true},
+    {key(13, 5),   T_VERB,   debug_skip_line,       nullptr,     INF, 0,   0,   true},
+    {key(13, 6),   T_VERB,   debug_resume_value,    nullptr,     INF, 0,   0,   true},
+    {key(13, 7),   T_VERB,   debug_leave,           nullptr,     INF, 0,   0,   true},
+    {key(128, 0),  T_VERB,   qr_decompose,          nullptr,     2,   0,   0,   false},
+    {key(128, 1),  T_VERB,   triangular_inverse,    nullptr,     2,   0,   0,   false},
 };
 static_assert(std::size(SYSTEM_KEYS) == 73);
 
@@ -121,6 +124,8 @@ static_assert(keys_ascend());
 }  // namespace
 
 const SystemKeyRow* find_system_key(uint32_t k) {
+    for (uint32_t i = 0; i < edition->own_system_key_count; ++i)
+        if (edition->own_system_keys[i].key == k) return &edition->own_system_keys[i];
     size_t low = 0, high = std::size(SYSTEM_KEYS);
     while (low < high) {
         const size_t mid = (low + high) / 2;

@@ -10,6 +10,7 @@
 #include "core/names.h"
 #include "core/tempstack.h"
 #include "display/atomic_rep.h"
+#include "display/linear.h"
 #include "verbs/box.h"
 
 namespace {
@@ -50,4 +51,8 @@ Array* named_atomic_rep(Array* y, Array* self) {
 
 Array* named_boxed_rep(Array* y, Array* self) {
     return named_rep<boxed_rep, named_boxed_rep>(y, self);
+}
+
+Array* named_linear_rep(Array* y, Array* self) {
+    return named_rep<linear_rep, named_linear_rep>(y, self);
 }

@@ -12,3 +12,5 @@
 // The atomic and boxed representations of the value of the name in a box.
 [[nodiscard]] Array* named_atomic_rep(Array* y, Array* self);
 [[nodiscard]] Array* named_boxed_rep(Array* y, Array* self);
+// The linear representation of the value of the name in a box.
+[[nodiscard]] Array* named_linear_rep(Array* y, Array* self);

@@ -99,8 +99,12 @@ void restore_console(const ConsoleState& s, bool log_replaced) {
 
 void run_lines(Array* frame) {
     const int32_t line_mark = temp_position();
-    for (int32_t k = 0;; ++k) {
+    // A suspension that runs the failed line again steps the frame's line number back.
+    for (int32_t k = 0;; k = frame_items(frame)[2] + 1) {
+        // Every line starts afresh: its error is reported even though the script's frame keeps
+        // the stack from emptying after an earlier line's error.
         error_number = 0;
+        error_shown = 0;
         frame_items(frame)[2] = k;
         Array* line = read_input_line(SCRIPT_PROMPT);
         if (!line && !error_number) break;

@@ -149,7 +149,7 @@ bool fill_pairs_match(const Array* x, const Array* y) {
 
 int32_t tally_of(const Array* y) { return y->rank ? axes(y)[0] : 1; }
 
-// The row of = y for each first occurrence, against the first index of every item.
+// The row of = y for each first occurrence, against the class of every item.
 Array* classify_table(const Array* k) {
     const int32_t n = k->atom_count;
     const int32_t* first = atoms<int32_t>(k);
@@ -242,16 +242,35 @@ Array* run_together_membership(Array* y) {
     return mark.keep(apply_dyad_cells(y, whole, nullptr, 0, INFINITE_RANK, &membership_cell));
 }
 
+Array* item_classes(Array* y) {
+    if (!y) return nullptr;
+    const TempMark mark;
+    Array* k = index_of(y, list_from_scalar(y));
+    if (!k) return nullptr;
+    const int32_t n = k->atom_count;
+    const int32_t* first = atoms<int32_t>(k);
+    Array* z = alloc_array(T_INTEGER, n, 1, nullptr);
+    if (!z) return nullptr;
+    int32_t* c = atoms<int32_t>(z);
+    // An item found nowhere (a NaN equals nothing, not even itself) opens a class of its own;
+    // an item whose first equal is itself in another class (tolerant equality is not
+    // transitive) joins that class, so every item belongs to exactly one class.
+    for (int32_t i = 0; i < n; ++i) c[i] = first[i] >= i ? i : c[first[i]];
+    return mark.keep(z);
+}
+
 Array* classify_items(Array* y) {
     if (!y) return nullptr;
     const TempMark mark;
-    return mark.keep(classify_table(index_of(y, list_from_scalar(y))));
+    Array* k = item_classes(y);
+    if (!k) return nullptr;
+    return mark.keep(classify_table(k));
 }
 
 Array* unique_mask(Array* y) {
     if (!y) return nullptr;
     const TempMark mark;
-    Array* k = list_from_scalar(index_of(y, y));
+    Array* k = item_classes(y);
     if (!k) return nullptr;
     Array* z = alloc_array(T_BOOLEAN, k->atom_count, 1, nullptr);
     if (!z) return nullptr;

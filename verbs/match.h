@@ -16,6 +16,9 @@
 [[nodiscard]] Array* run_together_membership(Array* y);
 // = y: a boolean table with a row per distinct item and a column per item.
 [[nodiscard]] Array* classify_items(Array* y);
+// The class of each item of y (a scalar is one item): the index of the first item of its class.
+// An item that equals nothing, not even itself, is a class of its own; a list of # y.
+[[nodiscard]] Array* item_classes(Array* y);
 // ~: y: 1 at the first occurrence of each item, a list of # y.
 [[nodiscard]] Array* unique_mask(Array* y);
 // x E. y: 1 where the characters x begin in y.

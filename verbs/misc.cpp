@@ -109,6 +109,7 @@ void reverse_axis(int32_t* v, int64_t total, int64_t length, int64_t stride) {
 
 Array* integer_table(const Array* y) {
     const int32_t r = y->atom_count;
+    if (r > MAX_RANK) return fail_with(ERR_LIMIT);
     const int32_t* v = atoms<int32_t>(y);
     int32_t shape[MAX_RANK] = {};
     for (int32_t j = 0; j < r; ++j) {

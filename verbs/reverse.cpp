@@ -224,7 +224,7 @@ Array* transpose_general(Array* map, Array* y) {
         const int32_t a = to[k];
         if (w.length[a] < 0 || axes(y)[k] < w.length[a]) w.length[a] = axes(y)[k];
         w.step[a] += stride;
-        stride *= axes(y)[k];
+        if (y->atom_count) stride *= axes(y)[k];   // an empty array's axes may multiply past 64 bits
     }
     for (int32_t a = 0; a <= c; ++a)
         if (w.length[a] < 0) return fail_with(ERR_INDEX);

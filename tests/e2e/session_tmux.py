@@ -261,6 +261,24 @@ def test_help(program, cwd):
         os.remove(os.path.join(cwd, "vell.hlp"))
 
 
+def test_shipped_help(program, cwd):
+    shipped = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "vell.hlp")
+    shutil.copy(shipped, os.path.join(cwd, "vell.hlp"))
+    pane = Pane(program, cwd)
+    try:
+        if not status_line(pane, "INS READY"):
+            return
+        pane.keys("F1")
+        pane.wait_row(0, "VELL HELP", "F1 shows the first page of the shipped help file")
+        check("0!:55" in "\n".join(pane.screen()), "the first help page says how to leave")
+        pane.wait(lambda lines: len(lines) > 24 and lines[24].strip().startswith("page 1 of"),
+                  "the first help page is numbered")
+        pane.keys("Escape")
+        status_line(pane, "INS READY")
+    finally:
+        pane.close()
+
+
 def test_small_terminal(program, cwd):
     pane = Pane(program, cwd, 60, 20)
     try:
@@ -374,6 +392,24 @@ def test_break(program, cwd):
         pane.close()
 
 
+def test_delay_break(program, cwd):
+    # A ten-second delay ends within a second of Ctrl-\, with break.
+    pane = Pane(program, cwd)
+    try:
+        if not status_line(pane, "INS READY"):
+            return
+        pane.text("6!:3 ]10")
+        pane.keys("Enter")
+        status_line(pane, "INS RUNNING")
+        sent = time.time()
+        pane.keys("C-\\")
+        if pane.wait_text("\u2502break", "Ctrl-\\ ends the delay with break", timeout=5.0):
+            check(time.time() - sent < 1.0, "the delay ended within a second of Ctrl-\\")
+        status_line(pane, "INS READY")
+    finally:
+        pane.close()
+
+
 def test_colours(program, cwd):
     if "domain error" not in pipe_run(program, ["8!:4 ''"], cwd) or \
             pipe_run(program, ["$4 2$1"], cwd).strip() != "4 2":
@@ -480,9 +516,10 @@ def main():
         print("tmux is missing: skipped")
         return SKIP
     program = os.path.join(os.path.abspath(args.programs), "vell")
-    tests = [test_status_and_typing, test_scrolling, test_help, test_small_terminal, test_clean_exit,
-             test_restored_after_signal, test_suspend, test_results, test_break, test_colours, test_editor,
-             test_editor_fifty_rows]
+    tests = [test_status_and_typing, test_scrolling, test_help, test_shipped_help,
+             test_small_terminal, test_clean_exit,
+             test_restored_after_signal, test_suspend, test_results, test_break, test_delay_break,
+             test_colours, test_editor, test_editor_fifty_rows]
     for t in tests:
         with tempfile.TemporaryDirectory() as cwd:
             try:

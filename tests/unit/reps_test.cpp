@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "core/arrays.h"
 #include "core/errors.h"
@@ -11,6 +12,7 @@
 #include "core/startup.h"
 #include "core/tempstack.h"
 #include "display/atomic_rep.h"
+#include "display/linear.h"
 #include "system/params.h"
 #include "system/space.h"
 
@@ -70,6 +72,26 @@ TEST(AtomicRep, NestingPastTheLimitIsLimitError) {
     error_display_enabled = 1;
     free_temps_to(mark.at);
     EXPECT_NE(from_atomic_rep(commuted(MAX_REP_NESTING / 2 - 10)), nullptr);
+    free_temps_to(mark.at);
+}
+
+// Boxes nested past the limit, as a loop of the language can build them.
+Array* nested_boxes(int32_t depth) {
+    Array* y = make_integer_scalar(5);
+    for (int32_t i = 0; i < depth && y; ++i) y = list1(y);
+    return y;
+}
+
+TEST(LinearRep, NestingPastTheLimitIsLimitError) {
+    const TempMark mark;
+    error_display_enabled = 0;
+    EXPECT_EQ(linear_rep(nested_boxes(MAX_REP_NESTING + 10)), nullptr);
+    EXPECT_EQ(error_number, ERR_LIMIT);
+    error_number = 0;
+    error_display_enabled = 1;
+    Array* text = linear_rep(nested_boxes(3));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(atoms<char>(text), size_t(text->atom_count)), ",<,<,<5");
     free_temps_to(mark.at);
 }
 

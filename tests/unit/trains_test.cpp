@@ -358,7 +358,12 @@ TEST_F(Trains, UnderAppliesTheInverseToEachResult) {
     Array* z = run_ok("(tneg &. >) < 1 2");
     ASSERT_EQ(z->type, T_BOXED);
     EXPECT_EQ(test::int_atoms(box_item(z, 0)), (Ints{-1, -2}));
-    EXPECT_EQ(test::error_of("(tneg &. tneg) 1"), ERR_NONCE);   // no inverse derived yet
+    // tneg has no rule of its own: its inverse is the linear fallback, through %. and +/ . * .
+    Array* linear = run_ok("(tneg &. tneg) 1 2");
+    ASSERT_EQ(linear->type, T_FLOATING);
+    EXPECT_EQ(linear->atom_count, 2);
+    EXPECT_EQ(atoms<double>(linear)[0], -1.0);
+    EXPECT_EQ(atoms<double>(linear)[1], -2.0);
 }
 
 TEST_F(Trains, TheErrorFallbackClearsTheErrorAndPutsTheDisplayFlagBack) {
