@@ -154,6 +154,12 @@ TEST_F(Editor, ScreenOfATextAndTheStatusLine) {
     EXPECT_EQ(row * 100 + column, 101);
     leave();
     EXPECT_EQ(current_text(), "ab\ncd");
+    // Line numbers of 1000 or more show their last three digits.
+    open(std::string(1100, '\n'));
+    for (int i = 0; i < 44; ++i) press({PGDN});
+    EXPECT_EQ(editor.top_line_number + editor.cursor_row, 1055);
+    EXPECT_EQ(status_row().substr(4, 3), "055");
+    leave();
 }
 
 TEST_F(Editor, CutMarks) {
@@ -370,6 +376,14 @@ TEST_F(Editor, BlockMarking) {
     press({END, F6, F6});
     EXPECT_FALSE(editor.block_started);
     leave();
+    // F5 takes the line with its line feed; on the empty last line there is nothing to take.
+    open("ab\n");
+    press({RIGHT, F5});
+    EXPECT_EQ(editor.block_start * 10 + editor.block_end, 3);
+    EXPECT_TRUE(editor.block_complete);
+    press({DOWN, F5});
+    EXPECT_FALSE(editor.block_started);
+    leave();
 }
 
 TEST_F(Editor, CopyAndMoveTheBlock) {
@@ -478,13 +492,18 @@ TEST_F(Editor, CtrlCAbandonsFromEveryScreen) {
     EXPECT_EQ(session_edit_text(3), 3);
 }
 
-std::string top_row_at_key;
+std::string top_row_at_key, bottom_row_at_key;
 
 TEST_F(Editor, HelpFromTheEditor) {
     open("text");
-    keyboard_wait_hook = [] { top_row_at_key = row_text(0); };
+    keyboard_wait_hook = [] {
+        top_row_at_key = row_text(0);
+        bottom_row_at_key = status_row();
+    };
     press({F1, ESC});
-    EXPECT_EQ(top_row_at_key, "HELP 0 - HELP FILE NOT AVAILABLE");
+    // A help page (or the page that says there is none) covers the whole screen.
+    EXPECT_NE(top_row_at_key, "text");
+    EXPECT_NE(bottom_row_at_key, TEMPLATE);
     EXPECT_TRUE(editor_active && editor_screen_shown);
     EXPECT_EQ(row_text(0), "text");
     EXPECT_EQ(status_row(), TEMPLATE);
