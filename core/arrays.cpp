@@ -103,6 +103,18 @@ void free_block(Array* a) {
     arena_free(a, uint64_t(bytes), atoms_lead(a->rank));
 }
 
+void count_unmade_blocks(int64_t bytes) {
+    bytes_allocated += bytes;
+    if (bytes_in_use + bytes > bytes_peak) bytes_peak = bytes_in_use + bytes;
+}
+
+SpaceCheckpoint space_checkpoint() { return {bytes_allocated, bytes_peak}; }
+
+void forget_space_since(const SpaceCheckpoint& c) {
+    bytes_allocated = c.allocated;
+    bytes_peak = c.peak;
+}
+
 Array* alloc_array(uint32_t type, int64_t n, int32_t rank, const int32_t* shape) {
     if (rank > MAX_RANK) {
         signal_error(ERR_LIMIT);

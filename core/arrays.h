@@ -73,6 +73,18 @@ void* allocate_block(int64_t bytes, int32_t rank);
 // Gives back the block of an array whose count has reached 0 (or was never entered).
 void free_block(Array* a);
 
+// The space counters for a faster path that makes fewer temporaries than the plain algorithm:
+// count_unmade_blocks counts blocks of `bytes` in all that the plain algorithm would have made at
+// this point (with everything now in use) and given back, so that the space verbs report the same
+// figures; a SpaceCheckpoint taken before a trial lets the trial's blocks, once freed, be
+// forgotten by the counters as if they had never been made.
+void count_unmade_blocks(int64_t bytes);
+struct SpaceCheckpoint {
+    int64_t allocated, peak;
+};
+[[nodiscard]] SpaceCheckpoint space_checkpoint();
+void forget_space_since(const SpaceCheckpoint& c);
+
 Array* release_shallow(Array* a);
 void retain_deep(Array* a);
 void release_deep(Array* a);

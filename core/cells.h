@@ -13,6 +13,11 @@
 #ifndef RESTRICT
 #define RESTRICT __restrict
 #endif
+// A hot typed loop built twice, for the wider vector unit and for the baseline one, the loader
+// choosing by the processor: the same operations in either, so the same bits.
+#ifndef VECTOR_CLONES
+#define VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
 
 // The cell rank for an argument of rank r and a verb rank k (negative: r + k, at least 0).
 [[nodiscard]] inline int32_t effective_rank(int32_t r, int32_t k) {

@@ -542,9 +542,18 @@ void draw_editor_text() {
     video_set_cursor(ed.cursor_row, ed.cursor_column);
 }
 
+// The older level hides the cursor by its shape while the session screen is shown from the
+// editor, and gives it its visible shape whenever the editor's screen is drawn.
+void set_older_cursor_shape(bool visible) {
+    if (!is_level_51a()) return;
+    const uint16_t shown = session_screen.video_mode == MONOCHROME_MODE ? 0x0B0C : 0x0607;
+    video_set_cursor_shape(visible ? shown : 0x2000);
+}
+
 void draw_editor() {
     draw_editor_text();
     draw_editor_status();
+    set_older_cursor_shape(true);
     video_push();
 }
 
@@ -560,6 +569,7 @@ void switch_to_session_screen() {
         set_screen_lines();
     }
     hide_cursor();
+    set_older_cursor_shape(false);
     request_redraw(REDRAW_ALL);
     refresh_screen();
 }

@@ -189,13 +189,21 @@ bool parse_indexed_file_args(Array* y, int64_t x_length, IndexedAccess* access) 
 
 }  // namespace
 
-std::FILE* open_named_file(Array* y, const char* mode) {
+Array* file_name_of(Array* y) {
     if (!y) return nullptr;
-    if (y->type != T_BOXED) return signal_error(ERR_DOMAIN), nullptr;
+    if (y->type != T_BOXED) return fail_with(ERR_DOMAIN);
     Array* name = y->atom_count ? box_item(y, 0) : nullptr;
-    if (name && name->atom_count && !(name->type & T_TEXT)) return signal_error(ERR_DOMAIN), nullptr;
+    if (name && name->atom_count && !(name->type & T_TEXT)) return fail_with(ERR_DOMAIN);
     if (!require_literal_list(name ? name : empty_literal_list)) return nullptr;
-    if (!name || name->atom_count == 0) return signal_error(ERR_LENGTH), nullptr;
+    if (!name || name->atom_count == 0) return fail_with(ERR_LENGTH);
+    return name;
+}
+
+std::FILE* open_regular_file(const char* path, const char* mode) { return open_regular(path, mode); }
+
+std::FILE* open_named_file(Array* y, const char* mode) {
+    Array* name = file_name_of(y);
+    if (!name) return nullptr;
     // The name ends at its first NUL, as every literal's data is followed by one.
     std::FILE* f = open_regular(atoms<char>(name), mode);
     if (!f) signal_error(ERR_INTERFACE);

@@ -7,7 +7,8 @@
 //
 // Special cases with loops of their own (all in the drivers of the cell engine): one to one, one
 // atom against all, each atom of the shorter argument against a run of the other. = and ~: take
-// their rows here only for insert and the scans; their dyads are the equality driver's.
+// their rows here only for insert and the scans; their dyads are the equality driver's. Integer
+// + - * run in integers and fall back to the floating column only when an atom overflows.
 #include "verbs/atomic.h"
 
 #include "core/arrays.h"
@@ -158,49 +159,115 @@ bool prepare_arguments(const AtomicDyadRow& row, Array** x, Array** y, const Ato
     return true;
 }
 
-// The sign bit of every wrapped sum or difference's overflow test, or-ed together by the last run
-// of wrapped_loop: the run's one result besides its atoms.
-uint32_t wrapped_overflow = 0;
+// Integer + - * in integers: each run records whether any atom left the 32 bits, and the
+// caller then computes the whole result in doubles as the general path does (so the floating
+// result, its signed zeros included, is that path's). A run stops at the first block of atoms that
+// overflowed: the result is thrown away.
+bool integer_overflow = false;
 
-// x + y (or x - y) in 32 wrapping bits; a sum overflowed when its sign differs from both
-// arguments' signs, a difference when the arguments' signs differ and the result's is not x's.
-template <bool SUBTRACT>
-inline uint32_t wrapped(uint32_t x, uint32_t y, uint32_t* overflow) {
-    const uint32_t r = SUBTRACT ? x - y : x + y;
-    *overflow |= SUBTRACT ? (x ^ y) & (x ^ r) : (x ^ r) & (y ^ r);
-    return r;
-}
+constexpr int64_t OVERFLOW_BLOCK = 2048;
 
-template <bool SUBTRACT>
-void wrapped_loop(const DyadRun& run) {
-    const uint32_t* x = static_cast<const uint32_t*>(run.x);
-    const uint32_t* y = static_cast<const uint32_t*>(run.y);
-    uint32_t* z = static_cast<uint32_t*>(run.z);
-    uint32_t overflow = 0;
-    const int64_t n = run.n, b = run.b;
-    if (b == 1) {
-        for (int64_t i = 0; i < n; ++i) z[i] = wrapped<SUBTRACT>(x[i], y[i], &overflow);
-    } else if (run.x_repeats) {
-        for (int64_t i = 0; i < n; ++i, y += b, z += b) {
-            const uint32_t xi = x[i];
-            for (int64_t j = 0; j < b; ++j) z[j] = wrapped<SUBTRACT>(xi, y[j], &overflow);
-        }
+enum class IntegerOp { plus, minus, times };
+
+// x + y or x - y in 32 wrapping bits; a sum overflowed when its sign differs from both arguments'
+// signs, a difference when the arguments' signs differ and the result's is not x's.
+template <IntegerOp OP>
+inline int32_t checked(int32_t x, int32_t y, uint32_t& overflow) {
+    if constexpr (OP == IntegerOp::times) {
+        // In doubles, which the vector unit multiplies: a product that fits is exact, and one
+        // that does not cannot round into the range.
+        const double p = double(x) * double(y);
+        const bool fits = p >= -2147483648.0 && p <= 2147483647.0;
+        overflow |= fits ? 0u : 0x80000000u;
+        return int32_t(fits ? p : 0.0);
     } else {
-        for (int64_t i = 0; i < n; ++i, x += b, z += b) {
-            const uint32_t yi = y[i];
-            for (int64_t j = 0; j < b; ++j) z[j] = wrapped<SUBTRACT>(x[j], yi, &overflow);
-        }
+        const uint32_t ux = uint32_t(x), uy = uint32_t(y);
+        const uint32_t r = OP == IntegerOp::minus ? ux - uy : ux + uy;
+        overflow |= OP == IntegerOp::minus ? (ux ^ uy) & (ux ^ r) : (ux ^ r) & (uy ^ r);
+        return int32_t(r);
     }
-    wrapped_overflow = overflow;
 }
 
-// Fast path of integer + and -: the 32-bit result straight when no atom overflows; null (and no
-// error) when one does, and the general path in doubles gives the floating result.
-Array* integer_sum_or_difference(Array* x, Array* y, bool subtract) {
-    wrapped_overflow = 0;
-    Array* z = atomic_dyad_prefix(x, y, T_INTEGER,
-                                  subtract ? &wrapped_loop<true> : &wrapped_loop<false>);
-    return z && !(wrapped_overflow >> 31) ? z : nullptr;
+// n atoms pairing one to one (XS: x is one atom for them all, YS likewise); false on overflow.
+template <IntegerOp OP, bool XS, bool YS>
+VECTOR_CLONES bool checked_block(const int32_t* RESTRICT x, const int32_t* RESTRICT y,
+                                 int32_t* RESTRICT z, int64_t n) {
+    for (int64_t start = 0; start < n; start += OVERFLOW_BLOCK) {
+        const int64_t end = n - start < OVERFLOW_BLOCK ? n : start + OVERFLOW_BLOCK;
+        uint32_t overflow = 0;
+        if constexpr (XS) {
+            const int32_t xi = x[0];
+            for (int64_t i = start; i < end; ++i) z[i] = checked<OP>(xi, y[i], overflow);
+        } else if constexpr (YS) {
+            const int32_t yi = y[0];
+            for (int64_t i = start; i < end; ++i) z[i] = checked<OP>(x[i], yi, overflow);
+        } else {
+            for (int64_t i = start; i < end; ++i) z[i] = checked<OP>(x[i], y[i], overflow);
+        }
+        if (overflow >> 31) return false;
+    }
+    return true;
+}
+
+template <IntegerOp OP>
+void checked_loop(const DyadRun& run) {
+    if (integer_overflow) return;
+    const int32_t* x = static_cast<const int32_t*>(run.x);
+    const int32_t* y = static_cast<const int32_t*>(run.y);
+    int32_t* z = static_cast<int32_t*>(run.z);
+    const int64_t n = run.n, b = run.b;
+    bool fits = true;
+    if (b == 1) {
+        fits = checked_block<OP, false, false>(x, y, z, n);
+    } else if (run.x_repeats) {
+        for (int64_t i = 0; i < n && fits; ++i, y += b, z += b)
+            fits = checked_block<OP, true, false>(x + i, y, z, b);
+    } else {
+        for (int64_t i = 0; i < n && fits; ++i, x += b, z += b)
+            fits = checked_block<OP, false, true>(x, y + i, z, b);
+    }
+    if (!fits) integer_overflow = true;
+}
+
+DyadLoop integer_loop(uint8_t id) {
+    switch (id) {
+    case '+': return &checked_loop<IntegerOp::plus>;
+    case '-': return &checked_loop<IntegerOp::minus>;
+    case '*': return &checked_loop<IntegerOp::times>;
+    default: return nullptr;
+    }
+}
+
+// The integer dyad column of + - * computes in integers: the 32-bit result straight when no atom
+// overflows; null (and no error) when one does, and the general path in doubles gives the
+// floating result. The plain algorithm makes the floating result first and then its integer
+// form; the counters are told of the floating block it no longer makes, and a trial that
+// overflowed is forgotten. Prefix agreement of + and - has always run this way and counts as it
+// did: its trial result stays counted.
+Array* integer_fast_path(const AtomicDyadRow& row, const AtomicColumn* c, Array* x, Array* y,
+                         bool ranked, int32_t kx, int32_t ky) {
+    if (c != &row.columns[5]) return nullptr;
+    const uint8_t id = atomic_row_id(row);
+    const DyadLoop loop = integer_loop(id);
+    if (!loop) return nullptr;
+    const bool as_before = !ranked && id != '*';
+    const int32_t mark = temp_position();
+    const SpaceCheckpoint checkpoint = space_checkpoint();
+    integer_overflow = false;
+    Array* z = ranked ? atomic_dyad_ranked(x, y, T_INTEGER, kx, ky, loop)
+                      : atomic_dyad_prefix(x, y, T_INTEGER, loop);
+    const bool overflowed = integer_overflow;
+    integer_overflow = false;
+    if (!z) return nullptr;
+    if (overflowed) {
+        if (!as_before) {
+            free_temps_to(mark);
+            forget_space_since(checkpoint);
+        }
+        return nullptr;
+    }
+    if (!as_before) count_unmade_blocks(block_bytes(T_FLOATING, z->atom_count, z->rank));
+    return z;
 }
 
 }  // namespace
@@ -267,11 +334,8 @@ Array* atomic_dyad_of_row(Array* x, Array* y, int32_t row) {
     const TempMark mark;
     const AtomicColumn* c;
     if (!prepare_arguments(atomic_dyad_table[row], &x, &y, &c)) return nullptr;
-    const uint8_t id = atomic_row_id(atomic_dyad_table[row]);
-    if ((id == '+' || id == '-') && c == &atomic_dyad_table[row].columns[5]) {
-        Array* z = integer_sum_or_difference(x, y, id == '-');
-        if (z || error_number) return mark.keep(z);
-    }
+    if (Array* z = integer_fast_path(atomic_dyad_table[row], c, x, y, false, 0, 0)) return mark.keep(z);
+    if (error_number) return nullptr;
     Array* z = atomic_dyad_prefix(x, y, column_result_type(c->flags), c->dyad);
     return mark.keep(convert_column_result(c->flags, z));
 }
@@ -285,6 +349,8 @@ Array* atomic_dyad_of_row_at_ranks(Array* x, Array* y, int32_t row, int32_t kx, 
     const TempMark mark;
     const AtomicColumn* c;
     if (!prepare_arguments(atomic_dyad_table[row], &x, &y, &c)) return nullptr;
+    if (Array* z = integer_fast_path(atomic_dyad_table[row], c, x, y, true, kx, ky)) return mark.keep(z);
+    if (error_number) return nullptr;
     Array* z = atomic_dyad_ranked(x, y, column_result_type(c->flags), kx, ky, c->dyad);
     return mark.keep(convert_column_result(c->flags, z));
 }

@@ -154,6 +154,73 @@ TEST(Atomic, OverflowInARepeatedRun) {
     }
 }
 
+// Integer + - * computed in integers give the atoms, the type and the space figures of the plain
+// algorithm (the floating result, then its integer form when every atom fits), through prefix
+// agreement and through cell ranks, in every pairing shape, with an overflow early or late.
+TEST(Atomic, IntegerPathsMatchTheFloatingAlgorithm) {
+    std::mt19937 gen(5);
+    const int32_t n = 5000;
+    for (uint8_t id : {uint8_t('+'), uint8_t('-'), uint8_t('*')}) {
+        for (int32_t overflow_at : {-1, 3, 4500}) {
+            for (int32_t shape_case = 0; shape_case < 4; ++shape_case) {
+                const TempMark mark;
+                const bool x_scalar = shape_case == 1, y_scalar = shape_case == 2;
+                const bool ranked = shape_case == 3;   // 50 x rows against each y of 100 atoms
+                const int32_t nx = x_scalar ? 1 : ranked ? 50 : n;
+                const int32_t ny = y_scalar ? 1 : ranked ? 100 : n;
+                Array* x = alloc_array(T_INTEGER, nx, x_scalar ? 0 : 1, nullptr);
+                Array* y = alloc_array(T_INTEGER, ny, y_scalar ? 0 : 1, nullptr);
+                const int32_t small = id == '*' ? 40000 : 1000000000;
+                for (int32_t i = 0; i < nx; ++i)
+                    atoms<int32_t>(x)[i] = int32_t(gen() % (2u * small)) - small;
+                for (int32_t i = 0; i < ny; ++i)
+                    atoms<int32_t>(y)[i] = i % 7 == 0 ? 0 : int32_t(gen() % (2u * small)) - small;
+                if (overflow_at >= 0) {
+                    Array* big = ranked || y_scalar ? x : y;
+                    const int32_t at = overflow_at % big->atom_count;
+                    atoms<int32_t>(big)[at] = id == '-' ? -2147483647 - 1 : 2147483647;
+                    if (id == '-' && big == x) atoms<int32_t>(big)[at] = 2147483647;
+                }
+                // The plain algorithm, by hand.
+                const int32_t total = ranked ? nx * ny : x_scalar ? ny : nx;
+                std::vector<double> expected(static_cast<size_t>(total));
+                bool fits = true;
+                for (int32_t k = 0; k < total; ++k) {
+                    const double a = atoms<int32_t>(x)[ranked ? k / ny : x_scalar ? 0 : k];
+                    const double b = atoms<int32_t>(y)[ranked ? k % ny : y_scalar ? 0 : k];
+                    const double r = id == '+' ? a + b : id == '-' ? a - b : a * b;
+                    expected[size_t(k)] = r;
+                    fits = fits && r >= -2147483648.0 && r <= 2147483647.0;
+                }
+                // Prefix + and - have made the integer result first (kept when an atom overflows).
+                const int32_t rank = ranked ? 2 : 1;
+                const int64_t d = block_bytes(T_FLOATING, total, rank);
+                const int64_t i = block_bytes(T_INTEGER, total, rank);
+                const bool integer_first = !ranked && id != '*';
+                const int64_t plain = integer_first ? i + (fits ? 0 : d) : d + (fits ? i : 0);
+                const int64_t allocated = bytes_allocated;
+                bytes_peak = bytes_in_use;
+                const int64_t before = bytes_in_use;
+                Array* z = ranked ? atomic_dyad_at_ranks(x, y, id, 0, INFINITE_RANK)
+                                  : atomic_dyad(x, y, id);
+                ASSERT_NE(z, nullptr);
+                ASSERT_EQ(z->atom_count, total);
+                EXPECT_EQ(z->type, fits ? T_INTEGER : T_FLOATING) << int(id) << " " << shape_case;
+                EXPECT_EQ(bytes_allocated - allocated, plain) << int(id) << " " << shape_case;
+                EXPECT_EQ(bytes_peak - before, plain) << int(id) << " " << shape_case;
+                for (int32_t k = 0; k < total; ++k) {
+                    const double v = z->type == T_INTEGER ? atoms<int32_t>(z)[k] : atoms<double>(z)[k];
+                    ASSERT_EQ(v, expected[size_t(k)]) << int(id) << " " << shape_case << " " << k;
+                    if (z->type == T_FLOATING) {
+                        ASSERT_EQ(std::signbit(v), std::signbit(expected[size_t(k)])) << k;
+                    }
+                }
+                free_temps_to(mark.at);
+            }
+        }
+    }
+}
+
 // The fold loop of a reduce column, run in place on a copy of the last item, gives the
 // right-to-left fold of the dyad; the scan loops give every prefix and suffix folded likewise.
 TEST(Atomic, InPlaceLoopsFoldFromTheRight) {

@@ -641,13 +641,22 @@ TEST_F(Editor, OlderEditionSizesTheBufferForEachEdit) {
     free_temps_to(mark.at);
 }
 
-TEST_F(Editor, OlderEditionSessionStatus) {
+// The older level hides the cursor by its shape on the session screen shown from the editor.
+TEST_F(Editor, OlderEditionSessionScreen) {
     edition = &EDITION_VELL16;
     open("abc");
+    press({RIGHT});
+    int row, column;
+    video_get_cursor(&row, &column);
+    EXPECT_EQ(row * 100 + column, 1);
+    EXPECT_EQ(video_cursor_shape(), 0x0607);
     press({F2});
     EXPECT_EQ(row_text(0), "INS RUNNING 0000      F1-HELP ^F2-RETURN TO EDIT SCREEN");
+    EXPECT_EQ(video_cursor_shape(), 0x2000);
     press({F2});
+    EXPECT_EQ(video_cursor_shape(), 0x0607);
     leave();
+    EXPECT_EQ(video_cursor_shape(), 0x2000);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/convert.h"
@@ -269,6 +270,47 @@ Ints deal_reference(int32_t k, int32_t n, int32_t* seed) {
     }
     *seed = int32_t(s);
     return Ints(list.begin(), list.begin() + k);
+}
+
+// String search marks every start of the pattern, overlapping ones included, as a comparison at
+// each position would: small alphabets put many candidates in each block of sixteen, patterns of
+// repeats in texts of repeats use up the comparison budget, and lengths around the block edges
+// reach the tail.
+TEST(Search, FindPatternMarksWhatComparisonsFind) {
+    std::mt19937 gen(3);
+    auto text = [&](int32_t n, int32_t letters) {
+        std::string t(size_t(n), 'a');
+        for (char& c : t) c = char('a' + gen() % uint32_t(letters));
+        return t;
+    };
+    struct Case {
+        std::string x, y;
+    };
+    std::vector<Case> cases = {{"a", std::string(40, 'a')},
+                               {std::string(300, 'a'), std::string(5000, 'a')},
+                               {std::string(299, 'a') + "b", std::string(5000, 'a') + "b"},
+                               {"ab", "ab"},
+                               {"abc", std::string(17, 'x') + "abc"}};
+    for (int32_t n : {1, 15, 16, 17, 31, 33, 200, 3000})
+        for (int32_t m : {1, 2, 3, 5, 16, 17})
+            for (int32_t letters : {1, 2, 4}) {
+                const std::string y = text(n, letters);
+                const std::string x = m <= n && gen() % 2 ? y.substr(gen() % (n - m + 1), m)
+                                                          : text(m, letters);
+                cases.push_back({x, y});
+            }
+    for (const Case& c : cases) {
+        const TempMark mark;
+        Array* z = find_pattern(make_literal_list(int64_t(c.x.size()), c.x.data()),
+                                make_literal_list(int64_t(c.y.size()), c.y.data()));
+        ASSERT_NE(z, nullptr);
+        for (size_t p = 0; p < c.y.size(); ++p) {
+            const bool at = c.y.compare(p, c.x.size(), c.x) == 0 && p + c.x.size() <= c.y.size();
+            ASSERT_EQ(atoms<uint8_t>(z)[p], at ? 1 : 0) << c.x.size() << " in " << c.y.size()
+                                                        << " at " << p;
+        }
+        free_temps_to(mark.at);
+    }
 }
 
 TEST(Deal, FewFromManyGivesTheNumbersOfTheWholeList) {
