@@ -14,6 +14,7 @@
 #include "display/atomic_rep.h"
 #include "display/format.h"
 #include "display/linear.h"
+#include "display/transfer.h"
 
 DisplayForms display_forms = {1, {2}};
 
@@ -23,6 +24,7 @@ using FormRoutine = Array* (*)(Array* name, Array* value);
 
 Array* atomic_form(Array*, Array* value) { return atomic_rep(value); }
 Array* boxed_form(Array*, Array* value) { return boxed_rep(value); }
+Array* transfer_form(Array* name, Array* value) { return transfer_encode(name, value); }
 Array* linear_form(Array*, Array* value) { return linear_rep(value); }
 Array* form_not_built(Array*, Array*) { return fail_with(ERR_NONCE); }
 
@@ -30,7 +32,7 @@ Array* form_not_built(Array*, Array*) { return fail_with(ERR_NONCE); }
 constexpr FormRoutine FORMS[MAX_DISPLAY_FORMS] = {
     atomic_form,      // 1 atomic representation
     boxed_form,       // 2 boxed representation
-    form_not_built,   // 3 transfer form of the name and the value
+    transfer_form,    // 3 transfer form of the name and the value
     form_not_built,   // 4 tree representation
     linear_form,      // 5 linear representation
 };

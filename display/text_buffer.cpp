@@ -81,6 +81,14 @@ bool TextBuffer::put_blanks(size_t n) {
     return true;
 }
 
+bool TextBuffer::insert(size_t at, const char* s, size_t n) {
+    if (!room(n)) return false;
+    std::memmove(data_ + at + n, data_ + at, size_ - at);
+    std::memcpy(data_ + at, s, n);
+    size_ += n;
+    return true;
+}
+
 Array* TextBuffer::to_literal() const {
     if (!ok()) return nullptr;
     return make_literal_list(int64_t(size_), data_ ? data_ : "");

@@ -30,6 +30,8 @@ public:
     bool put_array(const Array* text);   // the characters of a literal array
     bool put_integer(int64_t v);         // "%ld"
     bool put_blanks(size_t n);
+    // Inserts n characters at a position, moving what follows it.
+    bool insert(size_t at, const char* s, size_t n);
 
     [[nodiscard]] bool ok() const;
     [[nodiscard]] size_t size() const { return size_; }

@@ -23,6 +23,7 @@
 #include "system/scripts.h"
 #include "system/space.h"
 #include "system/time.h"
+#include "system/workspace.h"
 #include "verbs/matrix.h"
 
 namespace {
@@ -53,13 +54,13 @@ constexpr SystemKeyRow SYSTEM_KEYS[] = {
     {key(1, 11),   T_VERB,   indexed_read,          nullptr,     1,   0,   0,   false},
     {key(1, 12),   T_VERB,   nullptr,               indexed_write, 0, INF, 1,   false},
     {key(1, 55),   T_VERB,   erase_file,            nullptr,     0,   0,   0,   false},
-    {key(2, 0),    T_VERB,   nullptr,               nonce_dyad,  0,   0,   0,   false},
-    {key(2, 1),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
-    {key(2, 2),    T_VERB,   nonce_monad,           nonce_dyad,  0,   0,   0,   false},
-    {key(2, 3),    T_VERB,   nonce_monad,           nonce_dyad,  0,   0,   0,   false},
-    {key(2, 4),    T_VERB,   nonce_monad,           nonce_dyad,  0,   0,   0,   false},
-    {key(2, 5),    T_VERB,   nonce_monad,           nonce_dyad,  0,   0,   0,   false},
-    {key(2, 55),   T_VERB,   nullptr,               nonce_dyad,  0,   0,   0,   false},
+    {key(2, 0),    T_VERB,   nullptr,               ws_name_classes, 0,   0,   0,   false},
+    {key(2, 1),    T_VERB,   ws_list_names,         nullptr,     0,   0,   0,   false},
+    {key(2, 2),    T_VERB,   ws_save_all,           ws_save_named, 0,   0,   0,   false},
+    {key(2, 3),    T_VERB,   ws_reserved,           ws_reserved_dyad, 0,   0,   0,   false},
+    {key(2, 4),    T_VERB,   ws_copy,               ws_copy_named, 0,   0,   0,   false},
+    {key(2, 5),    T_VERB,   ws_copy_unset,         ws_copy_named_unset, 0,   0,   0,   false},
+    {key(2, 55),   T_VERB,   nullptr,               ws_erase_names, 0,   0,   0,   false},
     {key(3, 0),    T_VERB,   type_code_of,          nullptr,     INF, 0,   0,   false},
     {key(3, 1),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
     {key(3, 2),    T_VERB,   nonce_monad,           nullptr,     1,   0,   0,   false},
@@ -70,7 +71,7 @@ constexpr SystemKeyRow SYSTEM_KEYS[] = {
     {key(5, 0),    T_ADVERB, entity_from_rep,       nullptr,     0,   0,   0,   false},
     {key(5, 1),    T_VERB,   named_atomic_rep,      nullptr,     0,   0,   0,   false},
     {key(5, 2),    T_VERB,   named_boxed_rep,       nullptr,     0,   0,   0,   false},
-    {key(5, 3),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
+    {key(5, 3),    T_VERB,   named_transfer_form,   nullptr,     0,   0,   0,   false},
     {key(5, 4),    T_VERB,   nonce_monad,           nullptr,     0,   0,   0,   false},
     {key(5, 5),    T_VERB,   named_linear_rep,      nullptr,     0,   0,   0,   false},
     {key(6, 0),    T_VERB,   time_stamp,            nullptr,     INF, 0,   0,   false},

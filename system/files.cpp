@@ -23,6 +23,7 @@
 #include "core/startup.h"
 #include "core/tempstack.h"
 #include "display/results.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -45,17 +46,10 @@ int open_flags(const char* mode) {
     return O_RDONLY;
 }
 
-// Opening does not wait on a pipe or a device: only a regular file is kept, and it is then
-// switched back to blocking reads and writes.
+// Only a regular file is kept (opening does not wait on a pipe or a device).
 std::FILE* open_regular(const char* path, const char* mode) {
-    const int fd = ::open(path, open_flags(mode) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    const int fd = open_regular_descriptor(path, open_flags(mode));
     if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* f = fdopen(fd, mode);
     if (!f) ::close(fd);
     return f;
@@ -189,13 +183,21 @@ bool parse_indexed_file_args(Array* y, int64_t x_length, IndexedAccess* access) 
 
 }  // namespace
 
-std::FILE* open_named_file(Array* y, const char* mode) {
+Array* file_name_of(Array* y) {
     if (!y) return nullptr;
-    if (y->type != T_BOXED) return signal_error(ERR_DOMAIN), nullptr;
+    if (y->type != T_BOXED) return fail_with(ERR_DOMAIN);
     Array* name = y->atom_count ? box_item(y, 0) : nullptr;
-    if (name && name->atom_count && !(name->type & T_TEXT)) return signal_error(ERR_DOMAIN), nullptr;
+    if (name && name->atom_count && !(name->type & T_TEXT)) return fail_with(ERR_DOMAIN);
     if (!require_literal_list(name ? name : empty_literal_list)) return nullptr;
-    if (!name || name->atom_count == 0) return signal_error(ERR_LENGTH), nullptr;
+    if (!name || name->atom_count == 0) return fail_with(ERR_LENGTH);
+    return name;
+}
+
+std::FILE* open_regular_file(const char* path, const char* mode) { return open_regular(path, mode); }
+
+std::FILE* open_named_file(Array* y, const char* mode) {
+    Array* name = file_name_of(y);
+    if (!name) return nullptr;
     // The name ends at its first NUL, as every literal's data is followed by one.
     std::FILE* f = open_regular(atoms<char>(name), mode);
     if (!f) signal_error(ERR_INTERFACE);

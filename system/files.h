@@ -10,6 +10,12 @@
 // "r+b"); null with "domain error", "rank error", "length error" or "interface error". A
 // directory, a device or a pipe is refused with "interface error".
 [[nodiscard]] std::FILE* open_named_file(Array* y, const char* mode);
+// The file name in the first box of y, checked as open_named_file checks it (it ends at its first
+// NUL); null with "domain error", "rank error" or "length error". It may be y's own contents.
+[[nodiscard]] Array* file_name_of(Array* y);
+// Opens a path as open_named_file does, without signalling: null when it cannot be opened or is
+// not a regular file.
+[[nodiscard]] std::FILE* open_regular_file(const char* path, const char* mode);
 
 // 1!:1: the bytes of a file, or one line from the keyboard (or the running script).
 [[nodiscard]] Array* read_file(Array* y, Array* self);

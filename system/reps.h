@@ -14,3 +14,5 @@
 [[nodiscard]] Array* named_boxed_rep(Array* y, Array* self);
 // The linear representation of the value of the name in a box.
 [[nodiscard]] Array* named_linear_rep(Array* y, Array* self);
+// The transfer record of the name in a box and its value.
+[[nodiscard]] Array* named_transfer_form(Array* y, Array* self);

@@ -13,6 +13,7 @@
 #include "core/tempstack.h"
 #include "display/atomic_rep.h"
 #include "display/linear.h"
+#include "display/transfer.h"
 #include "system/params.h"
 #include "system/space.h"
 
@@ -92,6 +93,36 @@ TEST(LinearRep, NestingPastTheLimitIsLimitError) {
     Array* text = linear_rep(nested_boxes(3));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::string(atoms<char>(text), size_t(text->atom_count)), ",<,<,<5");
+    free_temps_to(mark.at);
+}
+
+// A record of a box holding a box ... holding 5, `depth` boxes deep, as outside text could hold.
+std::string nested_record(int32_t depth) {
+    std::string r = "6n- 0 5";
+    for (int32_t i = 0; i < depth; ++i) {
+        const std::string rest = "xb- 0 " + r;
+        r = std::to_string(rest.size()) + rest;
+    }
+    return r;
+}
+
+TEST(TransferForm, NestingPastTheLimitIsLimitError) {
+    const TempMark mark;
+    error_display_enabled = 0;
+    EXPECT_EQ(transfer_encode_item(nested_boxes(MAX_REP_NESTING + 10)), nullptr);
+    EXPECT_EQ(error_number, ERR_LIMIT);
+    error_number = 0;
+    const std::string deep = nested_record(MAX_REP_NESTING + 10);
+    EXPECT_EQ(transfer_decode_list(make_literal_list(int64_t(deep.size()), deep.data())), nullptr);
+    EXPECT_EQ(error_number, ERR_LIMIT);
+    error_number = 0;
+    error_display_enabled = 1;
+    const std::string shallow = nested_record(3);
+    Array* v = transfer_decode_list(make_literal_list(int64_t(shallow.size()), shallow.data()));
+    ASSERT_NE(v, nullptr);
+    Array* again = transfer_encode_item(v);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(std::string(atoms<char>(again), size_t(again->atom_count)), shallow);
     free_temps_to(mark.at);
 }
 
