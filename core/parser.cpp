@@ -26,6 +26,7 @@
 #include "core/tempstack.h"
 #include "core/trains.h"
 #include "core/words.h"
+#include "operators/amend.h"
 #include "verbs/box.h"
 
 bool assignment_flag = false;
@@ -206,7 +207,11 @@ Array* rule_monad(int32_t begin, int32_t end, Ref* stack) {
 }
 
 Array* rule_dyad(int32_t begin, int32_t end, Ref* stack) {
-    return apply_dyad_as_self(slot(stack, begin), slot(stack, end), slot(stack, end - 1));
+    // A right argument only this stack holds may be written in place by amend.
+    offer_to_amend(slot(stack, end), slot(stack, end - 1));
+    Array* z = apply_dyad_as_self(slot(stack, begin), slot(stack, end), slot(stack, end - 1));
+    amend_owned_argument = nullptr;
+    return z;
 }
 
 Array* rule_adverb(int32_t begin, int32_t end, Ref* stack) {
