@@ -328,7 +328,8 @@ Array* rank_conjunction(Array* u, Array* n, Array* self) {
     DyadRoutine dyad = noun ? &rank_constant_dyad
                             : has_atomic_dyad_row(body_of(u)->id) ? &rank_atomic_dyad
                                                                   : &rank_dyad;
-    auto body_rank = [](int32_t r) { return r < 0 ? INFINITE_RANK : r; };
+    // A rank of 127 or more takes whole arguments, as the infinite rank does, and is one.
+    auto body_rank = [](int32_t r) { return r < 0 || r > INFINITE_RANK ? INFINITE_RANK : r; };
     return mark.keep(make_function('"', T_VERB, monad, dyad, u, g, h, 0, body_rank(ranks[0]),
                                    body_rank(ranks[1]), body_rank(ranks[2])));
 }

@@ -20,6 +20,8 @@
 #include "display/format.h"
 #include "edition16/level51.h"
 #include "operators/affixes.h"
+#include "operators/amend.h"
+#include "operators/calculus.h"
 #include "operators/compose.h"
 #include "operators/cut.h"
 #include "operators/dot.h"
@@ -119,7 +121,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     conjunction('`', &join_atomic_reps),
     verb('{', &catalogue_monad, &from_dyad, 1, 0, I),  // cartesian_product, from
     verb('|', &magnitude, &residue, I, 0, 0),          // magnitude, residue
-    adverb('}', N1),                                   // make_amend
+    adverb('}', &make_amend),
     adverb('~', &make_commute),
     token(128, T_ASSIGN),                              // =.
     token(129, T_ASSIGN),                              // =:
@@ -179,7 +181,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     adverb(194, &make_boolean_or_info_adverb),         // b.
     verb(195, &nonce_c_monad, &nonce_c_dyad, 2, 0, 2),   // c. nonce_c_monad, nonce_c_dyad
     verb(196, &cycles_monad, &permute_dyad, 1, 1, I, 196),  // C.
-    conjunction(197, N2),                              // D. make_derivative
+    conjunction(197, &make_derivative),                // D.
     verb(198, &run_together_membership_monad, &member_dyad, I, I, I), // e.
     verb(199, nullptr, &find_pattern_dyad, 0, I, I),   // E. find_pattern
     adverb(200, &make_fixed),                          // f.
@@ -189,8 +191,8 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(204, &nonce_p_monad, &polynomial_dyad, 1, 1, 0, 204),   // p.
     verb(205, &unit_polar, &polar, I, 0, 0),           // r. unit_polar, polar
     adverb(206, nullptr),                              // s.
-    adverb(207, N1),                                   // t. make_taylor_coefficients
-    conjunction(208, N2),                              // T. make_taylor_approx
+    adverb(207, &make_taylor_coefficients),            // t.
+    conjunction(208, &make_taylor_approx),             // T.
     token(209, T_NAME),                                // x.
     token(210, T_NAME),                                // y.
     verb(ID_CONSTANT_0, &constant_verb_monad, &constant_verb_dyad, I, I, I), // 0: to 9:
@@ -232,7 +234,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     conjunction('`', &join_atomic_reps),
     verb('{', &catalogue_monad, &from_dyad, 1, 0, I),  // cartesian_product, from
     verb('|', &magnitude, &residue, I, 0, 0),          // magnitude, residue
-    adverb('}', N1),                                   // make_amend
+    adverb('}', &make_amend),
     adverb('~', &make_commute),
     token(128, T_ASSIGN),                              // =.
     token(129, T_ASSIGN),                              // =:

@@ -22,6 +22,7 @@
 #include "core/tempstack.h"
 #include "platform/console.h"
 #include "system/scripts.h"
+#include "system/workspace.h"
 
 namespace {
 
@@ -186,9 +187,9 @@ Array* serve_session_request(uint8_t letter, Array* name) {
     if (!name) return nullptr;
     switch (letter) {
     case REQUEST_SAVE:
-        return fail_with(ERR_NONCE);
+        return ws_save_all(name, nullptr);
     case REQUEST_OPEN:
-        if (session_record->request_kind == KIND_WORKSPACE) return fail_with(ERR_NONCE);
+        if (session_record->request_kind == KIND_WORKSPACE) return ws_copy(name, nullptr);
         return run_script_shown(name, nullptr);
     default:
         return nullptr;

@@ -17,7 +17,11 @@
 //   folds in place on booleans, or in floating when its boolean column leaves the booleans.
 #include "operators/insert.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "core/arrays.h"
 #include "core/cells.h"
@@ -55,10 +59,14 @@ void widen_integers(const int32_t* RESTRICT from, double* RESTRICT to, int64_t n
     for (int64_t i = 0; i < n; ++i) to[i] = from[i];
 }
 
+int64_t items_per_block(int64_t n, int64_t g) {
+    const int64_t per_block = g < FOLD_BLOCK_ATOMS ? FOLD_BLOCK_ATOMS / g : 1;
+    return per_block > n - 1 ? n - 1 : per_block;
+}
+
 Array* fold_integers_as_floats(Array* y, const AtomicColumn& column) {
     const int64_t n = item_count(y), g = atoms_per_item(y);
-    int64_t per_block = g < FOLD_BLOCK_ATOMS ? FOLD_BLOCK_ATOMS / g : 1;
-    if (per_block > n - 1) per_block = n - 1;
+    const int64_t per_block = items_per_block(n, g);
     Array* acc = alloc_array(T_FLOATING, g, y->rank - 1, axes(y) + 1);
     Array* buffer = alloc_array(T_FLOATING, per_block * g, 1, nullptr);
     if (!acc || !buffer) return nullptr;
@@ -73,6 +81,91 @@ Array* fold_integers_as_floats(Array* y, const AtomicColumn& column) {
     return convert_column_result(column.flags, acc);
 }
 
+// Fast path: +/ and -/ over integers in 64-bit integers. While every running sum of the floating
+// fold from the right stays within 2^53 it is an integer the fold holds exactly, so the fold gives
+// these sums; they are demoted as it would be (integer when every sum fits in 32 bits, else
+// floating). The items are summed a chunk at a time from the last: a chunk's own running sums stay
+// within 2^52, so a total within 2^52 where a chunk begins keeps the running sums inside the chunk
+// within 2^53. Null, with nothing signalled, when a total passes that: the floating fold then runs.
+// The counters are told of the blocks the floating fold makes and gives back (its accumulator when
+// the result is integer, and its widening buffer).
+constexpr int64_t EXACT_CHUNK_ATOMS = int64_t(1) << 21;
+constexpr int64_t EXACT_TOTAL_BOUND = int64_t(1) << 52;
+
+// The sum of n atoms, every other one from the second on negated when `alternate`.
+VECTOR_CLONES int64_t list_sum(const int32_t* RESTRICT v, int64_t n, bool alternate) {
+    int64_t even = 0, odd = 0;
+    if (!alternate) {
+        for (int64_t i = 0; i < n; ++i) even += v[i];
+        return even;
+    }
+    int64_t i = 0;
+    for (; i + 1 < n; i += 2) {
+        even += v[i];
+        odd += v[i + 1];
+    }
+    if (i < n) even += v[i];
+    return even - odd;
+}
+
+// The sums of n items of g atoms, atom by atom, added into sums; `negate_first` negates the first
+// item and every other one after it.
+VECTOR_CLONES void add_item_sums(const int32_t* RESTRICT v, int64_t n, int64_t g, bool alternate,
+                                 bool negate_first, int64_t* RESTRICT sums) {
+    for (int64_t i = 0; i < n; ++i) {
+        const int32_t* RESTRICT item = v + i * g;
+        if (alternate && (i % 2 == 0) == negate_first) {
+            for (int64_t j = 0; j < g; ++j) sums[j] -= item[j];
+        } else {
+            for (int64_t j = 0; j < g; ++j) sums[j] += item[j];
+        }
+    }
+}
+
+bool within_total_bound(const int64_t* sums, int64_t g) {
+    for (int64_t j = 0; j < g; ++j)
+        if (sums[j] > EXACT_TOTAL_BOUND || sums[j] < -EXACT_TOTAL_BOUND) return false;
+    return true;
+}
+
+Array* fold_integers_exactly(Array* y, bool alternate, int64_t per_block) {
+    const int64_t n = item_count(y), g = atoms_per_item(y);
+    const int32_t* v = atoms<int32_t>(y);
+    int64_t one_sum = 0;
+    std::unique_ptr<int64_t[]> many;
+    int64_t* sums = &one_sum;
+    if (g > 1) {
+        many.reset(new (std::nothrow) int64_t[size_t(g)]());
+        if (!many) return nullptr;
+        sums = many.get();
+    }
+    const int64_t chunk = g < EXACT_CHUNK_ATOMS ? EXACT_CHUNK_ATOMS / g : 1;
+    for (int64_t end = n; end > 0; end -= chunk) {
+        if (!within_total_bound(sums, g)) return nullptr;
+        const int64_t start = end > chunk ? end - chunk : 0;
+        // Item i of y counts negated in -/ when i is odd.
+        if (g == 1) {
+            const int64_t part = list_sum(v + start, end - start, alternate);
+            one_sum += alternate && start % 2 ? -part : part;
+        } else {
+            add_item_sums(v + start * g, end - start, g, alternate, start % 2 == 1, sums);
+        }
+    }
+    bool fits = true;
+    for (int64_t j = 0; j < g; ++j) fits = fits && sums[j] >= INT32_MIN && sums[j] <= INT32_MAX;
+    Array* z = alloc_array(fits ? T_INTEGER : T_FLOATING, g, y->rank - 1, axes(y) + 1);
+    if (!z) return nullptr;
+    for (int64_t j = 0; j < g; ++j) {
+        if (fits)
+            atoms<int32_t>(z)[j] = int32_t(sums[j]);
+        else
+            atoms<double>(z)[j] = double(sums[j]);
+    }
+    const int64_t accumulator = block_bytes(T_FLOATING, g, y->rank - 1);
+    count_unmade_blocks((fits ? accumulator : 0) + block_bytes(T_FLOATING, per_block * g, 1));
+    return z;
+}
+
 // Folds the items of v (in the column's argument type) into a copy of its last item.
 Array* fold_column(Array* v, const AtomicColumn& column) {
     if (!v) return nullptr;
@@ -84,9 +177,16 @@ Array* fold_column(Array* v, const AtomicColumn& column) {
     return convert_column_result(column.flags, acc);
 }
 
+// The sum of n bytes (booleans), sixteen at a time.
 int64_t count_ones(const uint8_t* b, int64_t n) {
-    int64_t s = 0;
-    for (int64_t i = 0; i < n; ++i) s += b[i];
+    __m128i sums = _mm_setzero_si128();
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(v, _mm_setzero_si128()));
+    }
+    int64_t s = _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+    for (; i < n; ++i) s += b[i];
     return s;
 }
 
@@ -131,9 +231,10 @@ Array* boolean_sum(Array* y, bool alternate) {
     const uint8_t* b = atoms<uint8_t>(y);
     int32_t* s = atoms<int32_t>(z);
     if (g == 1) {
-        int64_t even = 0, all = 0;
-        for (int64_t i = 0; i < n; i += 2) even += b[i];
-        all = count_ones(b, n);
+        const int64_t all = count_ones(b, n);
+        int64_t even = 0;
+        if (alternate)
+            for (int64_t i = 0; i < n; i += 2) even += b[i];
         s[0] = int32_t(alternate ? 2 * even - all : all);
         return z;
     }
@@ -238,8 +339,15 @@ Array* insert_atomic(Array* y, Array* self) {
     if (!column || !column->fold || (column->flags & COLUMN_RESULT_BOOLEAN))
         return insert_generic(y, self);
     const TempMark mark;
-    if (y->type == T_INTEGER && column_argument_type(column->flags) == T_FLOATING)
+    if (y->type == T_INTEGER && column_argument_type(column->flags) == T_FLOATING) {
+        const uint8_t id = atomic_row_id(*atomic_row_of_verb(self));
+        if (id == '+' || id == '-') {
+            const int64_t per_block = items_per_block(item_count(y), atoms_per_item(y));
+            if (Array* z = fold_integers_exactly(y, id == '-', per_block)) return mark.keep(z);
+            if (error_number) return nullptr;
+        }
         return mark.keep(fold_integers_as_floats(y, *column));
+    }
     return mark.keep(fold_column(in_argument_type(column->flags, y), *column));
 }
 

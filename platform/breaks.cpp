@@ -27,3 +27,10 @@ void install_break_signals(std::atomic<int32_t>* count) {
     sigaction(SIGINT, &ignore, nullptr);
     sigaction(SIGPIPE, &ignore, nullptr);
 }
+
+void ignore_closed_pipes() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+}

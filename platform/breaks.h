@@ -9,3 +9,6 @@
 
 // Installs the handlers; each quit key adds one to *count.
 void install_break_signals(std::atomic<int32_t>* count);
+// Only the closed pipe is reported by the write: the quit and interrupt keys keep their default
+// action of ending the program, as on a PC where no break handler was hooked.
+void ignore_closed_pipes();

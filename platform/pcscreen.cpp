@@ -37,7 +37,9 @@ void paint() {
         video.repaint = false;
         return;
     }
-    terminal_paint(text_memory, shown_rows(), video.cursor_row, video.cursor_column, video.repaint);
+    // A cursor shape with bit 13 set shows no cursor: the terminal's is put off the screen.
+    const int row = video.cursor_shape & 0x2000 ? shown_rows() + 1 : video.cursor_row;
+    terminal_paint(text_memory, shown_rows(), row, video.cursor_column, video.repaint);
     video.repaint = false;
 }
 
@@ -69,6 +71,8 @@ int video_font_rows() { return shown_rows(); }
 bool video_is_vga() { return video.small_font || display_rows() >= 50; }
 
 void video_set_cursor_shape(uint16_t shape) { video.cursor_shape = shape; }
+
+uint16_t video_cursor_shape() { return video.cursor_shape; }
 
 void video_set_cursor(int row, int column) {
     video.cursor_row = row;

@@ -28,6 +28,7 @@ int video_font_rows();
 bool video_is_vga();
 // INT 10h functions 01h and 02h.
 void video_set_cursor_shape(uint16_t shape);
+uint16_t video_cursor_shape();
 void video_set_cursor(int row, int column);
 void video_get_cursor(int* row, int* column);
 

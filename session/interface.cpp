@@ -5,6 +5,7 @@
 // screen over what was there.
 #include "session/interface.h"
 
+#include "core/edition.h"
 #include "core/lineio.h"
 #include "platform/breaks.h"
 #include "platform/keyboard.h"
@@ -17,8 +18,6 @@
 #include "session/window.h"
 
 namespace {
-
-constexpr uint8_t MONOCHROME_MODE = 7;
 
 // The 5-byte area among them is recorded and never used.
 SessionBuffers recorded_buffers{};
@@ -78,7 +77,14 @@ void session_init_headless(const SessionBuffers& given, int display_rows) {
     start_session(given);
 }
 
-void session_install_break_handlers() { install_break_signals(&break_count); }
+// The older level hooks the break keys only for the session.
+void session_install_break_handlers() {
+    if (is_level_51a()) {
+        ignore_closed_pipes();
+    } else {
+        install_break_signals(&break_count);
+    }
+}
 
 void session_read_line(int max, char* line) {
     SessionRequest request{REQUEST_READ_LINE, REQUEST_EDITING, line, uint32_t(max)};

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+constexpr uint8_t MONOCHROME_MODE = 7;
+
 struct SessionScreen {
     uint8_t video_mode;
     int32_t columns;

@@ -5,6 +5,7 @@
 // byte is shown as it is stored, control characters as their glyphs.
 #include "session/window.h"
 
+#include "core/edition.h"
 #include "platform/pcscreen.h"
 #include "session/lineedit.h"
 #include "session/logring.h"
@@ -314,6 +315,13 @@ void draw_input_rows() {
     fill_cells(after, (rows * bytes_per_row() - after) / 2, ' ', attr);
     const int32_t cell = start / 2 + input.input_cursor;
     if (cell / columns() < rows) video_set_cursor(cell / columns(), cell % columns());
+    // The older level hides the cursor by its shape only while the editor has the session
+    // screen shown; drawing the input rows makes it visible again.
+    if (is_level_51a())
+        video_set_cursor_shape(session_screen.video_mode == MONOCHROME_MODE ? 0x0B0C : 0x0607);
 }
 
-void hide_cursor() { video_set_cursor(session_screen.rows + 1, 0); }
+// The older level never moves the cursor off the screen: it stays where the last input left it.
+void hide_cursor() {
+    if (!is_level_51a()) video_set_cursor(session_screen.rows + 1, 0);
+}

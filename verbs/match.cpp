@@ -6,10 +6,14 @@
 // allocates nothing. Floating and complex atoms compare tolerantly under a non-zero tolerance;
 // under a zero tolerance they must be equal, a zero of either sign being zero.
 //
-// The membership verbs are index-of read in other ways; string search goes through its text once
-// whatever the pattern holds.
+// The membership verbs are index-of read in other ways; string search tests sixteen positions at
+// a time on the pattern's first and last bytes and stays linear in the text whatever the pattern
+// holds.
 #include "verbs/match.h"
 
+#include <emmintrin.h>
+
+#include <bit>
 #include <cstring>
 #include <type_traits>
 
@@ -183,11 +187,11 @@ void fill_borders(const uint8_t* x, int32_t m, int32_t* border) {
     }
 }
 
-// Marks every start of x in y; each byte of y is passed once, with at most as many steps back
-// along the borders as steps forward.
-void mark_occurrences(const uint8_t* x, int32_t m, const uint8_t* y, int32_t n,
+// Marks every start of x in y at or after `from`; each byte of y is passed once, with at most as
+// many steps back along the borders as steps forward.
+void mark_occurrences(const uint8_t* x, int32_t m, const uint8_t* y, int32_t n, int32_t from,
                       const int32_t* border, uint8_t* z) {
-    for (int32_t i = 0, k = 0; i < n; ++i) {
+    for (int32_t i = from, k = 0; i < n; ++i) {
         while (k > 0 && y[i] != x[k]) k = border[k - 1];
         if (y[i] == x[k]) ++k;
         if (k == m) {
@@ -195,6 +199,36 @@ void mark_occurrences(const uint8_t* x, int32_t m, const uint8_t* y, int32_t n,
             k = border[k - 1];
         }
     }
+}
+
+// The same marks, found faster: sixteen positions at a time are tested on the pattern's first and
+// last bytes, and only those that pass are compared in full, from the left. Comparisons that go
+// deep at many positions (a pattern of repeats in a text of repeats) would cost #x per position:
+// past a budget of compared bytes linear in #y the border scan finishes the text from the first
+// position not yet tried (it finds every occurrence that starts there or later).
+void mark_by_filter(const uint8_t* x, int32_t m, const uint8_t* y, int32_t n,
+                    const int32_t* border, uint8_t* z) {
+    const __m128i first = _mm_set1_epi8(char(x[0])), last = _mm_set1_epi8(char(x[m - 1]));
+    int64_t budget = 4 * int64_t(n) + 1024;
+    int32_t i = 0;
+    for (; int64_t(i) + m - 1 + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i + m - 1));
+        uint32_t hits = uint32_t(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        while (hits) {
+            const int32_t p = i + std::countr_zero(hits);
+            hits &= hits - 1;
+            if (m <= 2 || std::memcmp(y + p + 1, x + 1, size_t(m - 2)) == 0) z[p] = 1;
+            budget -= m;
+        }
+        if (budget < 0) {
+            mark_occurrences(x, m, y, n, i + 16, border, z);
+            return;
+        }
+    }
+    for (; int64_t(i) + m <= n; ++i)
+        if (y[i] == x[0] && std::memcmp(y + i, x, size_t(m)) == 0) z[i] = 1;
 }
 
 bool is_text_or_empty(const Array* a) { return a->type == T_LITERAL || is_empty(a); }
@@ -294,7 +328,7 @@ Array* find_pattern(Array* x, Array* y) {
     Array* border = alloc_array(T_INTEGER, m, 1, nullptr);
     if (!border) return nullptr;
     fill_borders(atoms<uint8_t>(x), m, atoms<int32_t>(border));
-    mark_occurrences(atoms<uint8_t>(x), m, atoms<uint8_t>(y), n, atoms<int32_t>(border), zs);
+    mark_by_filter(atoms<uint8_t>(x), m, atoms<uint8_t>(y), n, atoms<int32_t>(border), zs);
     return mark.keep(z);
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/arena.h"
 #include "core/arrays.h"
+#include "core/edition.h"
 #include "core/errors.h"
 #include "core/lineio.h"
 #include "core/make.h"
@@ -44,6 +45,26 @@ TEST(Arrays, BlockSizesFollowTheFormula) {
         free_temps_to(mark.at);
         EXPECT_EQ(bytes_in_use, before);
     }
+}
+
+// The older level: a function atom is 33 bytes, and no block may reach 65521 bytes.
+TEST(Arrays, TheOlderLevelsBlocks) {
+    const Edition* saved = edition;
+    edition = &EDITION_VELL16;
+    EXPECT_EQ(block_bytes(T_VERB, 1, 0), 52);
+    const TempMark mark;
+    EXPECT_NE(alloc_array(T_INTEGER, 16375, 1, nullptr), nullptr);   // 65520 bytes
+    EXPECT_EQ(error_number, 0);
+    error_display_enabled = 0;
+    EXPECT_EQ(alloc_array(T_INTEGER, 16376, 1, nullptr), nullptr);   // 65524 bytes
+    error_display_enabled = 1;
+    EXPECT_EQ(error_number, ERR_LIMIT);
+    error_number = 0;
+    free_temps_to(mark.at);
+    edition = saved;
+    EXPECT_EQ(block_bytes(T_VERB, 1, 0), 48);
+    EXPECT_NE(alloc_array(T_INTEGER, 16376, 1, nullptr), nullptr);
+    free_temps_to(mark.at);
 }
 
 TEST(Arrays, HugeCountsAreWsFullNotWrapped) {

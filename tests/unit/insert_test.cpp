@@ -3,6 +3,7 @@
 // free what each step made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/arena.h"
@@ -74,6 +75,89 @@ TEST(Insert, SuffixScanOfAComparisonKeepsEachResult) {
     EXPECT_EQ(z->type, T_INTEGER);
     EXPECT_EQ(test::int_atoms(z), (Ints{0, 0, 0, 2}));
     free_temps_to(mark.at);
+}
+
+// +/ and -/ over integers give the floating fold from the right and its demotion, atom for atom,
+// with the space figures of that fold, whether the 64-bit sums serve (small and large totals, items
+// of several atoms) or the magnitudes pass 2^53 and the floating fold runs.
+TEST(Insert, IntegerSumsAreTheFloatingFold) {
+    struct Case {
+        char id;
+        int64_t n, g;
+        int32_t low, high;
+    };
+    const Case cases[] = {
+        {'+', 1000, 1, -1000, 1000},
+        {'+', 1001, 1, 2147483000, 2147483647},    // the sum leaves the 32 bits
+        {'-', 999, 1, -2147483647, 2147483647},
+        {'+', 300, 7, -100000000, 100000000},
+        {'-', 301, 3, 0, 2147483647},
+        {'+', 4300000, 1, 2147483000, 2147483647}, // past 2^53 in all: the floating fold
+    };
+    uint32_t seed = 11;
+    for (const Case& c : cases) {
+        const TempMark mark;
+        const int32_t shape[2] = {int32_t(c.n), int32_t(c.g)};
+        Array* y = alloc_array(T_INTEGER, c.n * c.g, c.g == 1 ? 1 : 2, shape);
+        int32_t* v = atoms<int32_t>(y);
+        for (int64_t i = 0; i < c.n * c.g; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            v[i] = int32_t(c.low + int64_t(seed % (uint64_t(c.high) - c.low + 1)));
+        }
+        std::vector<double> fold(size_t(c.g));
+        bool fits = true;
+        for (int64_t j = 0; j < c.g; ++j) {
+            double s = v[(c.n - 1) * c.g + j];
+            for (int64_t i = c.n - 1; i-- > 0;) {
+                const double a = v[i * c.g + j];
+                s = c.id == '+' ? a + s : a - s;
+            }
+            fold[size_t(j)] = s;
+            fits = fits && s >= -2147483648.0 && s <= 2147483647.0;
+        }
+        Array* verb = make_insert(primitive_by_id(uint8_t(c.id)), nullptr);
+        const int64_t allocated = bytes_allocated;
+        const int64_t before = bytes_in_use;
+        bytes_peak = bytes_in_use;
+        Array* z = call_monad(y, verb);
+        ASSERT_NE(z, nullptr);
+        EXPECT_EQ(z->type, fits ? T_INTEGER : T_FLOATING) << c.n;
+        for (int64_t j = 0; j < c.g; ++j) {
+            const double a = z->type == T_INTEGER ? atoms<int32_t>(z)[j] : atoms<double>(z)[j];
+            EXPECT_EQ(a, fold[size_t(j)]) << c.n << " " << j;
+        }
+        // The floating fold: an accumulator of one item and a widening buffer of at most 4096
+        // atoms' worth of items, then the integer result when it fits.
+        const int64_t per_block = std::min<int64_t>(c.g < 4096 ? 4096 / c.g : 1, c.n - 1);
+        const int64_t plain = block_bytes(T_FLOATING, c.g, c.g == 1 ? 0 : 1) +
+                              block_bytes(T_FLOATING, per_block * c.g, 1) +
+                              (fits ? block_bytes(T_INTEGER, c.g, c.g == 1 ? 0 : 1) : 0);
+        EXPECT_EQ(bytes_allocated - allocated, plain) << c.n;
+        EXPECT_EQ(bytes_peak - before, plain) << c.n;
+        free_temps_to(mark.at);
+    }
+}
+
+// +/ and -/ of boolean lists of every length around the sixteen-byte blocks count their ones.
+TEST(Insert, BooleanSumsOfEveryLength) {
+    uint32_t seed = 3;
+    for (int32_t n = 2; n < 70; ++n) {
+        const TempMark mark;
+        Array* y = alloc_array(T_BOOLEAN, n, 1, nullptr);
+        int32_t sum = 0, alternating = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            atoms<uint8_t>(y)[i] = uint8_t(seed >> 30 & 1);
+            sum += atoms<uint8_t>(y)[i];
+            alternating += i % 2 ? -atoms<uint8_t>(y)[i] : atoms<uint8_t>(y)[i];
+        }
+        Array* plus = call_monad(y, make_insert(primitive_by_id('+'), nullptr));
+        Array* minus = call_monad(y, make_insert(primitive_by_id('-'), nullptr));
+        ASSERT_TRUE(plus && minus);
+        EXPECT_EQ(test::int_atoms(plus), (Ints{sum})) << n;
+        EXPECT_EQ(test::int_atoms(minus), (Ints{alternating})) << n;
+        free_temps_to(mark.at);
+    }
 }
 
 }  // namespace

@@ -105,6 +105,23 @@ TEST_F(RequestRecord, TheNameIsReadWithinItsField) {
     EXPECT_TRUE(exists("out"));
 }
 
+// "s" saves the workspace into the named file; "o" of a workspace copies its names back.
+TEST_F(RequestRecord, SaveAndOpenRequestsOfAWorkspace) {
+    const TempMark here;
+    ASSERT_NE(test::run("request_value =: 7"), nullptr);
+    post('s', 0, "saved.ws");
+    EXPECT_EQ(poll_session_request(), 's');
+    EXPECT_TRUE(exists("saved.ws"));
+    ASSERT_NE(test::run("request_value =: 8"), nullptr);
+    post('o', KIND_WORKSPACE, "saved.ws");
+    EXPECT_EQ(poll_session_request(), 'o');
+    Array* z = test::run("request_value");
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(atoms<int32_t>(z)[0], 7);
+    ASSERT_NE(test::run("4!:55 <'request_value'"), nullptr);
+    free_temps_to(here.at);
+}
+
 TEST_F(RequestRecord, ServingANullNameDoesNothing) {
     EXPECT_EQ(serve_session_request('o', nullptr), nullptr);
     EXPECT_EQ(error_number, 0);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/convert.h"
@@ -90,6 +91,58 @@ TEST(Grade, IntegersOutsideTheCountingRangeAgreeWithTheReference) {
         EXPECT_EQ(test::int_atoms(grade_down(ints(v))), grade_reference(v, false));
         free_temps_to(mark.at);
     }
+}
+
+// A sort of y by itself gives the bytes, and the space figures, of the grade and select that
+// sorting a separate copy of y goes through: integers wide and narrow (small ones take the
+// counting grade), doubles with and without the values whose keys cannot tell them apart.
+TEST(Grade, SortingValuesByThemselvesIsGradeAndSelect) {
+    std::mt19937 gen(9);
+    std::vector<Array*> cases;
+    const TempMark mark;
+    for (const size_t n : {size_t(2047), size_t(2048), size_t(50000)}) {
+        Ints wide(n), narrow(n);
+        for (auto& x : wide) x = int32_t(gen() % 3 ? gen() : gen() % 9);
+        wide[0] = std::numeric_limits<int32_t>::min();
+        wide[1] = std::numeric_limits<int32_t>::max();
+        for (auto& x : narrow) x = int32_t(gen() % n);
+        std::vector<double> plain(n);
+        for (auto& x : plain) x = std::ldexp(double(gen()) - 2147483648.0, -int(gen() % 60));
+        plain[2] = std::numeric_limits<double>::infinity();
+        plain[3] = 0.0;
+        cases.push_back(ints(wide));
+        cases.push_back(ints(narrow));
+        cases.push_back(floats(plain));
+        cases.push_back(floats(awkward_floats(n, uint32_t(n))));
+    }
+    for (Array* y : cases) {
+        for (auto sort : {&sort_up, &sort_down}) {
+            const TempMark each;
+            Array* copy = copy_array(y);
+            int64_t allocated = bytes_allocated;
+            bytes_peak = bytes_in_use;
+            int64_t before = bytes_in_use;
+            Array* expected = sort(copy, y);
+            ASSERT_NE(expected, nullptr);
+            const int64_t expected_allocated = bytes_allocated - allocated;
+            const int64_t expected_peak = bytes_peak - before;
+            allocated = bytes_allocated;
+            bytes_peak = bytes_in_use;
+            before = bytes_in_use;
+            Array* z = sort(y, y);
+            ASSERT_NE(z, nullptr);
+            EXPECT_EQ(bytes_allocated - allocated, expected_allocated) << y->atom_count;
+            EXPECT_EQ(bytes_peak - before, expected_peak) << y->atom_count;
+            ASSERT_EQ(z->type, y->type);
+            ASSERT_EQ(z->atom_count, y->atom_count);
+            EXPECT_EQ(std::memcmp(atoms<char>(z), atoms<char>(expected),
+                                  size_t(y->atom_count) * atom_size(y->type)),
+                      0)
+                << y->type << " " << y->atom_count;
+            free_temps_to(each.at);
+        }
+    }
+    free_temps_to(mark.at);
 }
 
 // Index-of by its definition: the first item equal under the given equality, else # x.
@@ -269,6 +322,47 @@ Ints deal_reference(int32_t k, int32_t n, int32_t* seed) {
     }
     *seed = int32_t(s);
     return Ints(list.begin(), list.begin() + k);
+}
+
+// String search marks every start of the pattern, overlapping ones included, as a comparison at
+// each position would: small alphabets put many candidates in each block of sixteen, patterns of
+// repeats in texts of repeats use up the comparison budget, and lengths around the block edges
+// reach the tail.
+TEST(Search, FindPatternMarksWhatComparisonsFind) {
+    std::mt19937 gen(3);
+    auto text = [&](int32_t n, int32_t letters) {
+        std::string t(size_t(n), 'a');
+        for (char& c : t) c = char('a' + gen() % uint32_t(letters));
+        return t;
+    };
+    struct Case {
+        std::string x, y;
+    };
+    std::vector<Case> cases = {{"a", std::string(40, 'a')},
+                               {std::string(300, 'a'), std::string(5000, 'a')},
+                               {std::string(299, 'a') + "b", std::string(5000, 'a') + "b"},
+                               {"ab", "ab"},
+                               {"abc", std::string(17, 'x') + "abc"}};
+    for (int32_t n : {1, 15, 16, 17, 31, 33, 200, 3000})
+        for (int32_t m : {1, 2, 3, 5, 16, 17})
+            for (int32_t letters : {1, 2, 4}) {
+                const std::string y = text(n, letters);
+                const std::string x = m <= n && gen() % 2 ? y.substr(gen() % (n - m + 1), m)
+                                                          : text(m, letters);
+                cases.push_back({x, y});
+            }
+    for (const Case& c : cases) {
+        const TempMark mark;
+        Array* z = find_pattern(make_literal_list(int64_t(c.x.size()), c.x.data()),
+                                make_literal_list(int64_t(c.y.size()), c.y.data()));
+        ASSERT_NE(z, nullptr);
+        for (size_t p = 0; p < c.y.size(); ++p) {
+            const bool at = c.y.compare(p, c.x.size(), c.x) == 0 && p + c.x.size() <= c.y.size();
+            ASSERT_EQ(atoms<uint8_t>(z)[p], at ? 1 : 0) << c.x.size() << " in " << c.y.size()
+                                                        << " at " << p;
+        }
+        free_temps_to(mark.at);
+    }
 }
 
 TEST(Deal, FewFromManyGivesTheNumbersOfTheWholeList) {

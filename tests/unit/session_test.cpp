@@ -2,6 +2,7 @@
 // the screen is read back from text memory.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/arrays.h"
+#include "core/edition.h"
 #include "core/errors.h"
 #include "core/make.h"
 #include "core/lineio.h"
@@ -696,6 +698,63 @@ TEST_F(Session, OptionAndResetVerbs) {
     EXPECT_EQ(set_session_option(make_integer_scalar(0), nullptr), nullptr);
     error_number = 0;
     free_temps_to(mark.at);
+}
+
+// The older level: the status line's editor words start with "^", and the cursor is never moved
+// off the screen; drawing the input rows gives back the visible shape that the editor took away.
+TEST_F(Session, TheOlderLevelsStatusWordsAndCursor) {
+    const Edition* saved = edition;
+    edition = &EDITION_VELL16;
+    start();
+    editor_active = true;
+    video_set_cursor_shape(0x2000);
+    type("1");
+    keys({ENTER});
+    read_line();
+    EXPECT_EQ(video_cursor_shape(), 0x0607);
+    request_redraw(REDRAW_NOW);
+    refresh_screen();
+    EXPECT_EQ(row_text(0), "INS RUNNING 0000      F1-HELP ^F2-RETURN TO EDIT SCREEN");
+    int row, column;
+    video_get_cursor(&row, &column);
+    EXPECT_LT(row, 25);
+    editor_active = false;
+    edition = saved;
+    start();
+    editor_active = true;
+    request_redraw(REDRAW_NOW);
+    refresh_screen();
+    EXPECT_EQ(row_text(0), "INS RUNNING 0000      F1-HELP F2-RETURN TO EDIT SCREEN");
+    video_get_cursor(&row, &column);
+    EXPECT_GE(row, 25);
+    editor_active = false;
+}
+
+// Without the session the older level hooks no break key: the quit and interrupt keys keep
+// their default action and end the program, as on a PC where nothing hooked them.
+TEST(BreakKeys, TheOlderLevelHooksNoneWithoutTheSession) {
+    struct sigaction quit_before, interrupt_before, now;
+    sigaction(SIGQUIT, nullptr, &quit_before);
+    sigaction(SIGINT, nullptr, &interrupt_before);
+    signal(SIGQUIT, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
+    const Edition* saved = edition;
+    edition = &EDITION_VELL16;
+    session_install_break_handlers();
+    sigaction(SIGQUIT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+    sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+    sigaction(SIGPIPE, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    edition = saved;
+    session_install_break_handlers();
+    sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    sigaction(SIGQUIT, nullptr, &now);
+    EXPECT_NE(now.sa_handler, SIG_DFL);
+    sigaction(SIGQUIT, &quit_before, nullptr);
+    sigaction(SIGINT, &interrupt_before, nullptr);
 }
 
 }  // namespace

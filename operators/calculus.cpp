@@ -1,0 +1,503 @@
+// The calculus operators.
+//
+// A derivative is a verb made from the operand's tree by rules over primitive ids. The rules of
+// scalar_derivative give the derivative of an atomic verb atom by atom; derivative_of gives the
+// derivative at an array, a tensor of shape ($y) , $y for an atomic verb (its scalar derivative
+// on the diagonal), and has rules of its own for the structural verbs, compositions and forks.
+// A rule that does not apply gives null without an error, and the numeric derivative takes over.
+//
+// Invariants:
+// - Every derived verb is built from primitives with the ordinary builders, or by parsing one of
+//   the built-in phrases below, so that it displays and applies as the same phrase typed would.
+// - The numeric derivative moves one atom of a working copy of y at a time and puts the saved atom
+//   back afterwards (never subtracting the step again, which would leave a residue where the
+//   addition was inexact); a copy that the verb kept is replaced rather than changed.
+#include "operators/calculus.h"
+
+#include <cmath>
+
+#include "core/arrays.h"
+#include "core/cells.h"
+#include "core/convert.h"
+#include "core/errors.h"
+#include "core/functions.h"
+#include "core/make.h"
+#include "core/parser.h"
+#include "core/primitives.h"
+#include "core/startup.h"
+#include "core/tempstack.h"
+#include "core/trains.h"
+#include "core/words.h"
+#include "operators/compose.h"
+#include "operators/fix.h"
+#include "verbs/arith.h"
+#include "verbs/box.h"
+#include "verbs/elementary.h"
+#include "verbs/misc.h"
+#include "verbs/shape.h"
+#include "verbs/take.h"
+
+namespace {
+
+constexpr int32_t I = INFINITE_RANK;
+
+// Primitive ids of the language level that has these operators.
+constexpr uint8_t ID_BOND = '&';
+constexpr uint8_t ID_AT = '@';
+constexpr uint8_t ID_RANK = '"';
+constexpr uint8_t ID_INSERT = '/';
+constexpr uint8_t ID_PREFIX = '\\';
+constexpr uint8_t ID_FLOOR = 130;        // <.
+constexpr uint8_t ID_DECREMENT = 131;    // <:
+constexpr uint8_t ID_INCREMENT = 133;    // >:
+constexpr uint8_t ID_DOUBLE = 137;       // +:
+constexpr uint8_t ID_SQUARE = 139;       // *:
+constexpr uint8_t ID_NOT = 140;          // -.
+constexpr uint8_t ID_HALVE = 141;        // -:
+constexpr uint8_t ID_SQUARE_ROOT = 143;  // %:
+constexpr uint8_t ID_LOG = 144;          // ^.
+constexpr uint8_t ID_REVERSE = 150;      // |.
+constexpr uint8_t ID_TRANSPOSE = 151;    // |:
+constexpr uint8_t ID_AT_INFINITE = 163;  // @:
+constexpr uint8_t ID_SUFFIX = 166;       // \.
+constexpr uint8_t ID_BOND_INFINITE = 181;  // &:
+constexpr uint8_t ID_PERMUTATION_INDEX = 193;   // A.
+constexpr uint8_t ID_CYCLES = 196;       // C.
+constexpr uint8_t ID_DERIVATIVE = 197;   // D.
+constexpr uint8_t ID_IMAGINARY = 202;    // j.
+constexpr uint8_t ID_CIRCLE = 203;       // o.
+constexpr uint8_t ID_POLYNOMIAL = 204;   // p.
+constexpr uint8_t ID_POLAR = 205;        // r.
+constexpr uint8_t ID_TAYLOR = 207;       // t.
+constexpr uint8_t ID_TAYLOR_APPROX = 208;   // T.
+
+// The built-in phrases.
+constexpr const char* DIAGONAL_TENSOR = "* =/~@(i.@$)";
+constexpr const char* TIMES_SQUARED_LOG = "* *:@^.";
+constexpr const char* RECIPROCAL_DERIVATIVE = "- @%@*:";
+constexpr const char* SQUARE_ROOT_DERIVATIVE = "-:@%@%:";
+constexpr const char* EQUAL_TABLE = "=/";
+constexpr const char* SHAPE_INDICES = "i.@$";
+constexpr const char* REVERSE_DERIVATIVE = "(|.=/])@(i.@$)";
+constexpr const char* TRANSPOSE_DERIVATIVE = "(|:=/])@(i.@$)";
+constexpr const char* SUM_DERIVATIVE = "({. =/ */@}.@$ | ])@(i.@$)";
+constexpr const char* SUM_PREFIX_DERIVATIVE = ">:/~@(i.@$)";
+constexpr const char* SUM_SUFFIX_DERIVATIVE = "<:/~@(i.@$)";
+constexpr const char* MATRIX_PRODUCT = "+/ .*";
+constexpr const char* BINOMIAL_TWO_COEFFICIENTS = "0 _0.5 0.5";
+constexpr const char* EXPONENTIAL_SERIES =
+    "'g (] * g >:@~: g@+:)^:_ ] 1 [. g=.p.&y.@(^ t.)@i.' : '' \" 0";
+
+Array* prim(uint8_t id) { return primitive_by_id(id); }
+bool is_verb(const Array* a) { return a && a->type == T_VERB; }
+Array* operand_f(const Array* v) { return deref(body_of(v)->f); }
+Array* operand_g(const Array* v) { return deref(body_of(v)->g); }
+Array* operand_h(const Array* v) { return deref(body_of(v)->h); }
+uint8_t id_of(const Array* v) { return body_of(v)->id; }
+
+bool is_primitive(const Array* v) {
+    const FunctionBody* b = body_of(v);
+    return !b->f && !b->g && !b->h && primitive_row(b->id);
+}
+
+bool is_primitive(const Array* v, uint8_t id) {
+    return is_verb(v) && id_of(v) == id && is_primitive(v);
+}
+
+// m&v or u&n: a bond of exactly one noun.
+bool is_bonded(const Array* v) {
+    if (id_of(v) != ID_BOND) return false;
+    const Array* f = operand_f(v);
+    const Array* g = operand_g(v);
+    return f && g && (is_noun(f) != is_noun(g));
+}
+
+// v@w, v&w (and with both=true v@:w, v&:w) with two verbs.
+bool is_composition(const Array* v, bool infinite_too) {
+    const uint8_t id = id_of(v);
+    const bool kind = id == ID_AT || id == ID_BOND ||
+                      (infinite_too && (id == ID_AT_INFINITE || id == ID_BOND_INFINITE));
+    return kind && is_verb(operand_f(v)) && is_verb(operand_g(v));
+}
+
+// f/ for the primitive f.
+bool is_insert_of(const Array* v, uint8_t id) {
+    return is_verb(v) && id_of(v) == ID_INSERT && is_primitive(operand_f(v), id);
+}
+
+bool is_numeric_noun(const Array* a) { return a && (a->type & T_NUMERIC); }
+
+// The value of a numeric scalar that is a whole number, else a value outside every rule.
+double whole_value(Array* a) {
+    if (!is_numeric_noun(a) || a->rank != 0 || a->type == T_COMPLEX) return NAN;
+    Array* d = convert_or_fail(T_FLOATING, a);
+    if (!d) return NAN;
+    const double v = atoms<double>(d)[0];
+    return v == std::floor(v) ? v : NAN;
+}
+
+Array* bond(Array* u, Array* v) { return make_bond_or_compose(u, v); }
+Array* at(Array* u, Array* v) { return make_atop(u, v); }
+
+// m"0.
+Array* constant_verb(Array* m) { return rank_conjunction(m, boolean_zero, nullptr); }
+
+// p * q.
+Array* times_fork(Array* p, Array* q) { return make_fork(p, prim('*'), q); }
+
+// (* =/~@(i.@$))@:d: the tensor of shape ($y) , $y holding d y on its diagonal.
+Array* diagonal_derivative(Array* d) {
+    return make_atop_infinite(run_phrase(DIAGONAL_TENSOR), d);
+}
+
+// ({&(c , 0))@((#c)&<.): coefficient k of c, and 0 beyond its end.
+Array* coefficient_list_verb(Array* c) {
+    if (!c) return nullptr;
+    return at(bond(prim('{'), append(c, boolean_zero)), bond(tally(c), prim(ID_FLOOR)));
+}
+
+// The derivative of the fork (f g h) from the derivatives of its tines, by g.
+Array* fork_derivative(Array* fork, Array* fd, Array* hd) {
+    Array* f = operand_f(fork);
+    Array* g = operand_g(fork);
+    Array* h = operand_h(fork);
+    if (!is_primitive(g)) return nullptr;
+    switch (id_of(g)) {
+    case '%':
+        return make_fork(make_fork(times_fork(fd, h), prim('-'), times_fork(f, hd)), prim('%'),
+                         at(prim(ID_SQUARE), h));
+    case '*':
+        return make_fork(times_fork(fd, h), prim('+'), times_fork(f, hd));
+    case '+':
+    case '-':
+        return make_fork(fd, g, hd);
+    default:
+        return nullptr;
+    }
+}
+
+// The derivative of a bonded atomic verb whose noun is a scalar.
+Array* bonded_derivative(Array* v) {
+    const bool noun_left = is_noun(operand_f(v));
+    Array* noun = noun_left ? operand_f(v) : operand_g(v);
+    Array* verb = noun_left ? operand_g(v) : operand_f(v);
+    if (!is_numeric_noun(noun) || noun->rank != 0 || !is_primitive(verb)) return nullptr;
+    const uint8_t id = id_of(verb);
+    if (noun_left) {
+        Array* m = noun;
+        switch (id) {
+        case '%': return at(bond(negate(m), prim('%')), prim(ID_SQUARE));
+        case '*': return constant_verb(m);
+        case '-': return constant_verb(integer_minus_one);
+        case '+': return constant_verb(boolean_one);
+        case '^': return at(bond(natural_log(m), prim('*')), bond(m, prim('^')));
+        case ID_LOG: return at(prim('%'), bond(natural_log(m), prim('*')));
+        case ID_CIRCLE: {
+            const double k = whole_value(m);
+            if (k == 1) return bond(integer_two, prim(ID_CIRCLE));
+            if (k == 2) return at(prim('-'), bond(boolean_one, prim(ID_CIRCLE)));
+            if (k == 3)
+                return at(at(prim('%'), prim(ID_SQUARE)), bond(integer_two, prim(ID_CIRCLE)));
+            if (k == 5) return bond(make_integer_scalar(6), prim(ID_CIRCLE));
+            if (k == 6) return bond(make_integer_scalar(5), prim(ID_CIRCLE));
+            if (k == 7)
+                return at(at(prim('%'), prim(ID_SQUARE)),
+                          bond(make_integer_scalar(6), prim(ID_CIRCLE)));
+            return nullptr;
+        }
+        default: return nullptr;
+        }
+    }
+    Array* n = noun;
+    switch (id) {
+    case '%': return constant_verb(divide(boolean_one, n));
+    case '*': return constant_verb(n);
+    case '-':
+    case '+': return constant_verb(boolean_one);
+    case '^': {
+        const double k = whole_value(n);
+        if (k == 0) return constant_verb(boolean_zero);
+        if (k == 1) return constant_verb(boolean_one);
+        if (k == 2) return prim(ID_DOUBLE);
+        return at(bond(n, prim('*')), bond(prim('^'), minus(n, boolean_one)));
+    }
+    case ID_LOG:
+        return at(bond(negate(natural_log(n)), prim('%')), run_phrase(TIMES_SQUARED_LOG));
+    default: return nullptr;
+    }
+}
+
+// The derivative of m&v at an array: the 0-1 tensor of the structural verbs, the derivative
+// polynomial of p. .
+Array* bonded_array_derivative(Array* v) {
+    Array* m = operand_f(v);
+    Array* verb = operand_g(v);
+    if (!is_noun(m) || !is_primitive(verb)) return nullptr;
+    switch (id_of(verb)) {
+    case '{':
+    case ID_REVERSE:
+    case ID_TRANSPOSE:
+    case ID_PERMUTATION_INDEX:
+    case ID_CYCLES:
+        return at(make_hook(run_phrase(EQUAL_TABLE), v), run_phrase(SHAPE_INDICES));
+    case ID_POLYNOMIAL: {
+        if (m->rank > 1 || (m->atom_count && !(m->type & T_NUMERIC))) return nullptr;
+        if (m->atom_count < 2) return constant_verb(boolean_zero);
+        Array* scaled = times(m, integers(tally(m)));
+        return bond(drop(boolean_one, scaled), prim(ID_POLYNOMIAL));
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// The coefficient verb of a name-free verb, or "domain error".
+Array* taylor_coefficient_verb(Array* u) {
+    if (is_bonded(u)) {
+        Array* m = operand_f(u);
+        Array* v = operand_g(u);
+        if (is_noun(m) && is_primitive(v, '!') && whole_value(m) == 2)
+            return coefficient_list_verb(run_phrase(BINOMIAL_TWO_COEFFICIENTS));
+        if (is_noun(m) && is_primitive(v, ID_POLYNOMIAL) && m->rank <= 1 &&
+            (m->type & T_NUMERIC || !m->atom_count))
+            return coefficient_list_verb(m);
+        return fail_with(ERR_DOMAIN);
+    }
+    if (is_primitive(u, '^')) return at(prim('%'), prim('!'));
+    if (id_of(u) == ID_FORK)
+        return make_fork(make_taylor_coefficients(operand_f(u)), operand_g(u),
+                         make_taylor_coefficients(operand_h(u)));
+    return fail_with(ERR_DOMAIN);
+}
+
+// u T. n for a name-free u: the polynomial of n terms, or for infinite n the summed series of ^.
+Array* taylor_polynomial(Array* u, int32_t n, bool infinite) {
+    if (infinite) {
+        if (!is_primitive(u, '^')) return fail_with(ERR_DOMAIN);
+        return run_phrase(EXPONENTIAL_SERIES);
+    }
+    Array* c = call_monad(integers(make_integer_scalar(n)), make_taylor_coefficients(u));
+    if (!c) return nullptr;
+    return bond(c, prim(ID_POLYNOMIAL));
+}
+
+// The order of a D. or T. verb, from its g.
+int32_t order_of(Array* self) { return atoms<int32_t>(operand_g(self))[0]; }
+
+}  // namespace
+
+Array* run_phrase(const char* text) {
+    const TempMark mark;
+    Array* z = parse_sentence(tokenize(make_literal_from_cstring(text)));
+    return mark.keep(z);
+}
+
+Array* scalar_derivative(Array* u) {
+    if (!is_verb(u)) return nullptr;
+    const TempMark mark;
+    if (is_bonded(u)) return mark.keep(bonded_derivative(u));
+    const uint8_t id = id_of(u);
+    if (id == ID_RANK) {
+        Array* f = operand_f(u);
+        if (is_noun(f))
+            return is_numeric_noun(f) && f->rank == 0 && all_zero(operand_g(u))
+                       ? mark.keep(constant_verb(boolean_zero))
+                       : nullptr;
+        Array* d = scalar_derivative(f);
+        return d ? mark.keep(rank_conjunction(d, operand_g(u), nullptr)) : nullptr;
+    }
+    if (is_composition(u, true)) {
+        Array* v = operand_f(u);
+        Array* w = operand_g(u);
+        Array* vd = scalar_derivative(v);
+        Array* wd = vd ? scalar_derivative(w) : nullptr;
+        if (!wd) return nullptr;
+        return mark.keep(times_fork(wd, at(vd, w)));
+    }
+    if (id == ID_FORK) {
+        Array* fd = scalar_derivative(operand_f(u));
+        Array* hd = fd ? scalar_derivative(operand_h(u)) : nullptr;
+        if (!hd) return nullptr;
+        return mark.keep(fork_derivative(u, fd, hd));
+    }
+    if (!is_primitive(u)) return nullptr;
+    if (id >= ID_CONSTANT_0 && id <= ID_CONSTANT_0 + 9) return mark.keep(prim(ID_CONSTANT_0));
+    switch (id) {
+    case '%': return mark.keep(run_phrase(RECIPROCAL_DERIVATIVE));
+    case '-':
+    case ID_NOT: return mark.keep(constant_verb(integer_minus_one));
+    case '[':
+    case ']':
+    case ID_DECREMENT:
+    case ID_INCREMENT: return mark.keep(constant_verb(boolean_one));
+    case '^': return u;
+    case ID_DOUBLE: return mark.keep(constant_verb(integer_two));
+    case ID_SQUARE: return mark.keep(prim(ID_DOUBLE));
+    case ID_HALVE: return mark.keep(constant_verb(make_floating_scalar(0.5)));
+    case ID_SQUARE_ROOT: return mark.keep(run_phrase(SQUARE_ROOT_DERIVATIVE));
+    case ID_LOG: return mark.keep(prim('%'));
+    case ID_IMAGINARY: return mark.keep(constant_verb(imaginary_unit));
+    case ID_CIRCLE: return mark.keep(constant_verb(float_pi));
+    case ID_POLAR: return mark.keep(at(prim(ID_IMAGINARY), prim(ID_POLAR)));
+    default: return nullptr;
+    }
+}
+
+Array* derivative_of(Array* u) {
+    if (!u) return nullptr;
+    const TempMark mark;
+    u = make_fixed(u);
+    if (!u) return nullptr;
+    if (u->type != T_VERB) return fail_with(ERR_DOMAIN);
+    if (Array* d = scalar_derivative(u)) {
+        if (id_of(u) == ID_RANK && all_zero(operand_g(u))) return mark.keep(d);
+        return mark.keep(diagonal_derivative(d));
+    }
+    if (error_number) return nullptr;
+    const uint8_t id = id_of(u);
+    if (is_bonded(u)) return mark.keep(bonded_array_derivative(u));
+    if (id == ID_RANK) {
+        Array* f = operand_f(u);
+        if (is_noun(f)) {
+            if (!is_numeric_noun(f)) return nullptr;
+            Array* zeros = at(bond(prim('$'), boolean_zero), prim('$'));
+            return mark.keep(rank_conjunction(zeros, operand_g(u), nullptr));
+        }
+        Array* d = derivative_of(f);
+        return d ? mark.keep(rank_conjunction(d, operand_g(u), nullptr)) : nullptr;
+    }
+    if (is_composition(u, false)) {
+        Array* v = operand_f(u);
+        Array* w = operand_g(u);
+        Array* wd = derivative_of(w);
+        Array* vd = wd ? derivative_of(v) : nullptr;
+        if (!vd) return nullptr;
+        return mark.keep(make_fork(wd, run_phrase(MATRIX_PRODUCT), at(vd, w)));
+    }
+    if (is_insert_of(u, '+')) return mark.keep(run_phrase(SUM_DERIVATIVE));
+    if ((id == ID_PREFIX || id == ID_SUFFIX) && is_insert_of(operand_f(u), '+'))
+        return mark.keep(run_phrase(id == ID_PREFIX ? SUM_PREFIX_DERIVATIVE : SUM_SUFFIX_DERIVATIVE));
+    if (is_primitive(u, ID_REVERSE)) return mark.keep(run_phrase(REVERSE_DERIVATIVE));
+    if (is_primitive(u, ID_TRANSPOSE)) return mark.keep(run_phrase(TRANSPOSE_DERIVATIVE));
+    if (id == ID_FORK) {
+        Array* fd = derivative_of(operand_f(u));
+        Array* hd = fd ? derivative_of(operand_h(u)) : nullptr;
+        if (!hd) return nullptr;
+        return mark.keep(fork_derivative(u, fd, hd));
+    }
+    return nullptr;
+}
+
+Array* repeat_derivative(Array* u, int32_t n) {
+    if (n < 0) return fail_with(ERR_NONCE);
+    const TempMark mark;
+    Array* d = u;
+    for (int32_t k = 0; k < n && d; ++k) d = derivative_of(d);
+    return d ? mark.keep(d) : nullptr;
+}
+
+Array* make_derivative(Array* u, Array* n, Array*) {
+    if (!u || !n) return nullptr;
+    if (!is_verb(u) || !is_noun(n)) return fail_with(ERR_DOMAIN);
+    const TempMark mark;
+    Array* k = to_integer(n);
+    if (!k) return nullptr;
+    if (k->rank != 0 || atoms<int32_t>(k)[0] < 0) return fail_with(ERR_NONCE);
+    if (is_name_free(u)) {
+        if (Array* d = repeat_derivative(u, atoms<int32_t>(k)[0])) return mark.keep(d);
+        if (error_number) return nullptr;
+    }
+    const int32_t r = monad_rank_of(u);
+    return mark.keep(make_function(ID_DERIVATIVE, T_VERB, &derivative_monad, &derivative_dyad, u,
+                                   k, nullptr, 0, r, 0, r));
+}
+
+Array* derivative_monad(Array* y, Array* self) {
+    if (!y) return nullptr;
+    const FunctionBody* b = body_of(self);
+    if (b->mr < y->rank) return apply_monad_cells(y, self, b->mr, &derivative_monad);
+    const TempMark mark;
+    if (!(y->type & T_NUMERIC)) return fail_with(ERR_DOMAIN);
+    if (y->type != T_COMPLEX && y->type != T_FLOATING) y = convert_or_fail(T_FLOATING, y);
+    if (!y) return nullptr;
+    if (Array* d = repeat_derivative(operand_f(self), order_of(self)))
+        return mark.keep(call_monad(y, d));
+    if (error_number) return nullptr;
+    return mark.keep(numeric_derivative(y, self));
+}
+
+Array* derivative_dyad(Array*, Array*, Array*) { return fail_with(ERR_DOMAIN); }
+
+Array* numeric_derivative(Array* y, Array* self) {
+    if (!y) return nullptr;
+    const TempMark mark;
+    const int32_t n = order_of(self);
+    Array* verb = n >= 2 ? make_derivative(operand_f(self), make_integer_scalar(n - 1))
+                         : operand_f(self);
+    Array* f0 = call_monad(y, verb);
+    if (!f0) return nullptr;
+    if (y->type != T_FLOATING) return fail_with(ERR_NONCE);
+    Array* work = copy_array(y);
+    Array* z = alloc_array(T_BOXED, y->atom_count, y->rank, axes(y));
+    if (!work || !z) return nullptr;
+    for (int32_t i = 0; i < y->atom_count; ++i) {
+        const TempMark step;
+        const double saved = atoms<double>(y)[i];
+        const double h = saved == 0 ? 1e-6 : saved * 1e-6;
+        atoms<double>(work)[i] = saved + h;
+        Array* moved = call_monad(work, verb);
+        Array* q = step.keep(divide(minus(moved, f0), make_floating_scalar(h)));
+        if (!q) return nullptr;
+        set_box_item(z, i, q);
+        if (work->use_count == 1) {
+            atoms<double>(work)[i] = saved;
+        } else if (!(work = copy_array(y))) {
+            return nullptr;
+        }
+    }
+    return mark.keep(open_box(z));
+}
+
+Array* make_taylor_coefficients(Array* u, Array*) {
+    if (!u) return nullptr;
+    if (!is_verb(u)) return fail_with(ERR_DOMAIN);
+    if (!is_name_free(u))
+        return make_function(ID_TAYLOR, T_VERB, &taylor_deferred_monad, nullptr, u, nullptr,
+                             nullptr, 0, I, I, I);
+    const TempMark mark;
+    return mark.keep(taylor_coefficient_verb(u));
+}
+
+Array* taylor_deferred_monad(Array* y, Array* self) {
+    if (!y) return nullptr;
+    const TempMark mark;
+    Array* u = make_fixed(operand_f(self));
+    if (!u) return nullptr;
+    if (u->type != T_VERB) return fail_with(ERR_DOMAIN);
+    return mark.keep(call_monad(y, taylor_coefficient_verb(u)));
+}
+
+Array* make_taylor_approx(Array* u, Array* n, Array*) {
+    if (!u || !n) return nullptr;
+    if (!is_verb(u) || !is_noun(n)) return fail_with(ERR_DOMAIN);
+    if (n->rank != 0) return fail_with(ERR_RANK);
+    const TempMark mark;
+    Array* k = to_integer_clamped(2147483647, n);
+    if (k) k = to_integer(k);
+    if (!k) return nullptr;
+    if (atoms<int32_t>(k)[0] < 0) return fail_with(ERR_DOMAIN);
+    if (!is_name_free(u))
+        return mark.keep(make_function(ID_TAYLOR_APPROX, T_VERB, &taylor_approx_deferred_monad,
+                                       nullptr, u, n, nullptr, 0, I, I, I));
+    const bool infinite = n->type == T_FLOATING && std::isinf(atoms<double>(n)[0]);
+    return mark.keep(taylor_polynomial(u, atoms<int32_t>(k)[0], infinite));
+}
+
+Array* taylor_approx_deferred_monad(Array* y, Array* self) {
+    if (!y) return nullptr;
+    const TempMark mark;
+    Array* u = make_fixed(operand_f(self));
+    if (!u) return nullptr;
+    if (u->type != T_VERB) return fail_with(ERR_DOMAIN);
+    return mark.keep(call_monad(y, make_taylor_approx(u, operand_g(self))));
+}
