@@ -17,6 +17,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/arena.h"
 #include "core/arrays.h"
 #include "core/convert.h"
 #include "core/errors.h"
@@ -234,9 +235,115 @@ Array* items_in_order(Array* x, const Array* g) {
     return z;
 }
 
+// ---- Sorting the values themselves ----
+
+// y /: y (and y \: y) of many one-atom integers or doubles: the keys are sorted alone, by a
+// stable least-significant-digit sort in 11-bit digits, and the values are read back from them.
+// The keys are a one-to-one map of the values that keeps the order, so the values come back as
+// they were; where the order holds distinct values equal (both zeros, NaNs) the keys could not
+// give back which was which, and the grade serves instead. The counters are told of the blocks
+// the grade and its radix sort make and give back (keys, digit counts, indices and second
+// buffers); the sort's own scratch is not counted, as it stands for them.
+constexpr int32_t SORT_DIGIT_BITS = 11;
+constexpr int32_t SORT_DIGIT_VALUES = 1 << SORT_DIGIT_BITS;
+
+template <class K>
+void radix_sort_keys(K* keys, K* other, int64_t n) {
+    constexpr int32_t digits = (8 * int32_t(sizeof(K)) + SORT_DIGIT_BITS - 1) / SORT_DIGIT_BITS;
+    static thread_local int32_t counts[digits][SORT_DIGIT_VALUES];
+    std::memset(counts, 0, sizeof counts);
+    for (int64_t i = 0; i < n; ++i) {
+        const K k = keys[i];
+        for (int32_t p = 0; p < digits; ++p)
+            ++counts[p][(k >> (p * SORT_DIGIT_BITS)) & (SORT_DIGIT_VALUES - 1)];
+    }
+    K* from = keys;
+    K* to = other;
+    for (int32_t p = 0; p < digits; ++p) {
+        int32_t* start = counts[p];
+        const uint32_t shift = uint32_t(p * SORT_DIGIT_BITS);
+        if (start[(from[0] >> shift) & (SORT_DIGIT_VALUES - 1)] == n) continue;
+        int32_t sum = 0;
+        for (int32_t c = 0; c < SORT_DIGIT_VALUES; ++c) sum += std::exchange(start[c], sum);
+        for (int64_t i = 0; i < n; ++i) to[start[(from[i] >> shift) & (SORT_DIGIT_VALUES - 1)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != keys) std::memcpy(keys, from, size_t(n) * sizeof(K));
+}
+
+// Whether the doubles hold a zero of negative sign or a NaN.
+bool has_unkeyed_double(const double* v, int64_t n) {
+    bool found = false;
+    for (int64_t i = 0; i < n; ++i) {
+        uint64_t bits;
+        std::memcpy(&bits, v + i, 8);
+        found |= bits == (uint64_t(1) << 63) || v[i] != v[i];
+    }
+    return found;
+}
+
+// The blocks the grade's radix path makes and gives back before its result is kept.
+int64_t radix_grade_blocks(int64_t n) {
+    return 2 * block_bytes(T_FLOATING, n, 1) +
+           block_bytes(T_INTEGER, int64_t(KEY_DIGITS) * DIGIT_VALUES, 1) +
+           2 * block_bytes(T_INTEGER, n, 1);
+}
+
+// Null, with nothing signalled, when the values cannot be sorted by themselves.
+Array* sort_values(Direction d, Array* y) {
+    if (y->rank != 1 || !(y->type == T_INTEGER || y->type == T_FLOATING)) return nullptr;
+    const int64_t n = y->atom_count;
+    if (n < RADIX_THRESHOLD) return nullptr;
+    if (y->type == T_INTEGER) {
+        // Integers that are all valid indices below # y are graded by counting, kept as before.
+        const int32_t* v = atoms<int32_t>(y);
+        bool all_indices = true;
+        for (int64_t i = 0; i < n; ++i) all_indices &= v[i] >= 0 && v[i] < n;
+        if (all_indices) return nullptr;
+    } else if (has_unkeyed_double(atoms<double>(y), n)) {
+        return nullptr;
+    }
+    const uint64_t scratch_bytes = uint64_t(n) * (y->type == T_INTEGER ? 4 : 8);
+    void* scratch = arena_allocate(scratch_bytes, 16);
+    if (!scratch) return nullptr;
+    count_unmade_blocks(radix_grade_blocks(n));
+    Array* z = alloc_array(y->type, n, 1, nullptr);
+    if (!z) {
+        arena_free(scratch, scratch_bytes, 16);
+        return nullptr;
+    }
+    const bool up = d == Direction::up;
+    if (y->type == T_INTEGER) {
+        const uint32_t* v = atoms<uint32_t>(y);
+        uint32_t* k = atoms<uint32_t>(z);
+        const uint32_t flip = up ? 0x80000000u : 0x7fffffffu;
+        for (int64_t i = 0; i < n; ++i) k[i] = v[i] ^ flip;
+        radix_sort_keys(k, static_cast<uint32_t*>(scratch), n);
+        for (int64_t i = 0; i < n; ++i) k[i] ^= flip;
+    } else {
+        const double* v = atoms<double>(y);
+        uint64_t* k = atoms<uint64_t>(z);
+        for (int64_t i = 0; i < n; ++i) {
+            const uint64_t key = float_key(v[i]);
+            k[i] = up ? key : ~key;
+        }
+        radix_sort_keys(k, static_cast<uint64_t*>(scratch), n);
+        for (int64_t i = 0; i < n; ++i) {
+            const uint64_t key = up ? k[i] : ~k[i];
+            k[i] = key >> 63 ? key & ~(uint64_t(1) << 63) : ~key;
+        }
+    }
+    arena_free(scratch, scratch_bytes, 16);
+    return z;
+}
+
 Array* sort_by(Direction d, Array* x, Array* y) {
     if (!x || !y) return nullptr;
     const TempMark mark;
+    if (x == y) {
+        if (Array* z = sort_values(d, y)) return mark.keep(z);
+        if (error_number) return nullptr;
+    }
     Array* g = grade(d, y);
     if (!g) return nullptr;
     return mark.keep(items_in_order(x, g));

@@ -93,6 +93,58 @@ TEST(Grade, IntegersOutsideTheCountingRangeAgreeWithTheReference) {
     }
 }
 
+// A sort of y by itself gives the bytes, and the space figures, of the grade and select that
+// sorting a separate copy of y goes through: integers wide and narrow (small ones take the
+// counting grade), doubles with and without the values whose keys cannot tell them apart.
+TEST(Grade, SortingValuesByThemselvesIsGradeAndSelect) {
+    std::mt19937 gen(9);
+    std::vector<Array*> cases;
+    const TempMark mark;
+    for (const size_t n : {size_t(2047), size_t(2048), size_t(50000)}) {
+        Ints wide(n), narrow(n);
+        for (auto& x : wide) x = int32_t(gen() % 3 ? gen() : gen() % 9);
+        wide[0] = std::numeric_limits<int32_t>::min();
+        wide[1] = std::numeric_limits<int32_t>::max();
+        for (auto& x : narrow) x = int32_t(gen() % n);
+        std::vector<double> plain(n);
+        for (auto& x : plain) x = std::ldexp(double(gen()) - 2147483648.0, -int(gen() % 60));
+        plain[2] = std::numeric_limits<double>::infinity();
+        plain[3] = 0.0;
+        cases.push_back(ints(wide));
+        cases.push_back(ints(narrow));
+        cases.push_back(floats(plain));
+        cases.push_back(floats(awkward_floats(n, uint32_t(n))));
+    }
+    for (Array* y : cases) {
+        for (auto sort : {&sort_up, &sort_down}) {
+            const TempMark each;
+            Array* copy = copy_array(y);
+            int64_t allocated = bytes_allocated;
+            bytes_peak = bytes_in_use;
+            int64_t before = bytes_in_use;
+            Array* expected = sort(copy, y);
+            ASSERT_NE(expected, nullptr);
+            const int64_t expected_allocated = bytes_allocated - allocated;
+            const int64_t expected_peak = bytes_peak - before;
+            allocated = bytes_allocated;
+            bytes_peak = bytes_in_use;
+            before = bytes_in_use;
+            Array* z = sort(y, y);
+            ASSERT_NE(z, nullptr);
+            EXPECT_EQ(bytes_allocated - allocated, expected_allocated) << y->atom_count;
+            EXPECT_EQ(bytes_peak - before, expected_peak) << y->atom_count;
+            ASSERT_EQ(z->type, y->type);
+            ASSERT_EQ(z->atom_count, y->atom_count);
+            EXPECT_EQ(std::memcmp(atoms<char>(z), atoms<char>(expected),
+                                  size_t(y->atom_count) * atom_size(y->type)),
+                      0)
+                << y->type << " " << y->atom_count;
+            free_temps_to(each.at);
+        }
+    }
+    free_temps_to(mark.at);
+}
+
 // Index-of by its definition: the first item equal under the given equality, else # x.
 template <class T, class Eq>
 Ints index_reference(const std::vector<T>& x, const std::vector<T>& y, Eq eq) {
