@@ -26,6 +26,7 @@
 #include "core/tempstack.h"
 #include "core/trains.h"
 #include "core/words.h"
+#include "operators/amend.h"
 #include "verbs/box.h"
 
 bool assignment_flag = false;
@@ -48,15 +49,6 @@ bool is_argument_name(const Array* w) {
     if (w->atom_count != 1) return false;
     const uint8_t c = atoms<uint8_t>(w)[0];
     return c == edition->spelling->id_x || c == edition->spelling->id_y;
-}
-
-const ParseRule* matching_rule(Ref* stack, int32_t b) {
-    const uint32_t t0 = slot(stack, b)->type, t1 = slot(stack, b + 1)->type,
-                   t2 = slot(stack, b + 2)->type, t3 = slot(stack, b + 3)->type;
-    for (const ParseRule& r : parse_table)
-        if ((t0 & r.mask[0]) && (t1 & r.mask[1]) && (t2 & r.mask[2]) && (t3 & r.mask[3]))
-            return &r;
-    return nullptr;
 }
 
 bool depth_exhausted() {
@@ -116,6 +108,15 @@ const ParseRule parse_table[parse_rule_count] = {
     {{T_LPAR, T_CAVN, T_RPAR, ANY}, &rule_parens, &translate_parens,
      &translate_parens, 0, 2, 0},
 };
+
+const ParseRule* matching_rule(Ref* stack, int32_t b) {
+    const uint32_t t0 = slot(stack, b)->type, t1 = slot(stack, b + 1)->type,
+                   t2 = slot(stack, b + 2)->type, t3 = slot(stack, b + 3)->type;
+    for (const ParseRule& r : parse_table)
+        if ((t0 & r.mask[0]) && (t1 & r.mask[1]) && (t2 & r.mask[2]) && (t3 & r.mask[3]))
+            return &r;
+    return nullptr;
+}
 
 Array* apply_monad_as_self(Array* y, Array* v) {
     Array* saved = self_verb;
@@ -206,7 +207,11 @@ Array* rule_monad(int32_t begin, int32_t end, Ref* stack) {
 }
 
 Array* rule_dyad(int32_t begin, int32_t end, Ref* stack) {
-    return apply_dyad_as_self(slot(stack, begin), slot(stack, end), slot(stack, end - 1));
+    // A right argument only this stack holds may be written in place by amend.
+    offer_to_amend(slot(stack, end), slot(stack, end - 1));
+    Array* z = apply_dyad_as_self(slot(stack, begin), slot(stack, end), slot(stack, end - 1));
+    amend_owned_argument = nullptr;
+    return z;
 }
 
 Array* rule_adverb(int32_t begin, int32_t end, Ref* stack) {

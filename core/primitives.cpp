@@ -20,6 +20,7 @@
 #include "display/format.h"
 #include "edition16/level51.h"
 #include "operators/affixes.h"
+#include "operators/amend.h"
 #include "operators/calculus.h"
 #include "operators/compose.h"
 #include "operators/cut.h"
@@ -120,7 +121,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     conjunction('`', &join_atomic_reps),
     verb('{', &catalogue_monad, &from_dyad, 1, 0, I),  // cartesian_product, from
     verb('|', &magnitude, &residue, I, 0, 0),          // magnitude, residue
-    adverb('}', N1),                                   // make_amend
+    adverb('}', &make_amend),
     adverb('~', &make_commute),
     token(128, T_ASSIGN),                              // =.
     token(129, T_ASSIGN),                              // =:
@@ -233,7 +234,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     conjunction('`', &join_atomic_reps),
     verb('{', &catalogue_monad, &from_dyad, 1, 0, I),  // cartesian_product, from
     verb('|', &magnitude, &residue, I, 0, 0),          // magnitude, residue
-    adverb('}', N1),                                   // make_amend
+    adverb('}', &make_amend),
     adverb('~', &make_commute),
     token(128, T_ASSIGN),                              // =.
     token(129, T_ASSIGN),                              // =:
