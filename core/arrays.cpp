@@ -19,34 +19,6 @@ int64_t bytes_peak = 0;
 int64_t bytes_allocated = 0;
 uint32_t owner_changes = 0;
 
-uint32_t atom_size(uint32_t type) {
-    switch (type) {
-    case T_BOOLEAN:
-    case T_LITERAL:
-    case T_NAME:
-        return 1;
-    case T_INTEGER:
-    case T_BOXED:
-    case T_LPAR:
-    case T_RPAR:
-    case T_ASSIGN:
-    case T_MARK:
-        return 4;
-    case T_FLOATING:
-    case T_FILLBOX:
-    case T_SYMTAB:
-        return 8;
-    case T_COMPLEX:
-        return 16;
-    case T_VERB:
-    case T_ADVERB:
-    case T_CONJUNCTION:
-        return edition->function_atom_bytes;
-    default:
-        return 0;
-    }
-}
-
 uint32_t bytes_per_atom(uint32_t type) {
     uint32_t n = atom_size(type);
     if (n == 0) {
@@ -72,15 +44,9 @@ int64_t checked_product(int64_t n, const int32_t* lengths) {
     return over ? -1 : p;
 }
 
-int64_t block_bytes(uint32_t type, int64_t atom_count, int32_t rank) {
-    uint32_t size = atom_size(type);
-    if (atom_count < 0 || atom_count > 2147483647) return -1;
-    int64_t data = atom_count * size + ((type & T_BYTE_ATOMS) ? 1 : 0);
-    int64_t bytes = 4 * (4 + int64_t(rank) + (data + 3) / 4);
-    return bytes > 2147483647 ? -1 : bytes;
-}
+namespace {
 
-void* allocate_block(int64_t bytes, int32_t rank) {
+inline void* take_block(int64_t bytes, int32_t rank) {
     if (!poll_break()) return nullptr;
     if (edition->block_limit && bytes >= edition->block_limit) {
         signal_error(ERR_LIMIT);
@@ -97,11 +63,10 @@ void* allocate_block(int64_t bytes, int32_t rank) {
     return p;
 }
 
-void free_block(Array* a) {
-    int64_t bytes = block_bytes(a->type, a->atom_count, a->rank);
-    bytes_in_use -= bytes;
-    arena_free(a, uint64_t(bytes), atoms_lead(a->rank));
-}
+}  // namespace
+
+void* allocate_block(int64_t bytes, int32_t rank) { return take_block(bytes, rank); }
+
 
 void count_unmade_blocks(int64_t bytes) {
     bytes_allocated += bytes;
@@ -130,7 +95,7 @@ Array* alloc_array(uint32_t type, int64_t n, int32_t rank, const int32_t* shape)
         signal_error(ERR_WS_FULL);
         return nullptr;
     }
-    auto* a = static_cast<Array*>(allocate_block(bytes, rank));
+    auto* a = static_cast<Array*>(take_block(bytes, rank));
     if (!a) return nullptr;
     if (type & T_POINTER_ATOMS) std::memset(a, 0, size_t(bytes));
     a->use_count = 1;
@@ -159,12 +124,10 @@ Array* release_shallow(Array* a) {
     return boolean_one;
 }
 
-void retain_deep(Array* a) {
-    if (!a) return;
-    if (!(a->type & T_POINTER_ATOMS)) {
-        ++a->use_count;
-        return;
-    }
+namespace {
+
+// The walks over every level, for arrays whose children hold references of their own.
+void retain_nested(Array* a) {
     WorkStack work;
     work.push(a);
     while (!work.empty()) {
@@ -176,12 +139,7 @@ void retain_deep(Array* a) {
     }
 }
 
-void release_deep(Array* a) {
-    if (!a) return;
-    if (!(a->type & T_POINTER_ATOMS)) {
-        release_shallow(a);
-        return;
-    }
+void release_nested(Array* a) {
     // Children are read before their holder is released, since that may free it.
     WorkStack work;
     work.push(a);
@@ -192,6 +150,56 @@ void release_deep(Array* a) {
         });
         release_shallow(x);
     }
+}
+
+inline void release_one(Array* a) {
+    if (--a->use_count == 0) free_block(a);
+}
+
+}  // namespace
+
+// A boxed array's children that hold no references are counted here directly; only those that do
+// take the walk.
+void retain_deep(Array* a) {
+    if (!a) return;
+    ++a->use_count;
+    if (!(a->type & T_POINTER_ATOMS)) return;
+    if (a->type != T_BOXED) {
+        --a->use_count;
+        retain_nested(a);
+        return;
+    }
+    const Ref* r = atoms<Ref>(a);
+    for (int32_t i = 0; i < a->atom_count; ++i) {
+        Array* c = deref(r[i]);
+        if (!c) continue;
+        if (c->type & T_POINTER_ATOMS)
+            retain_nested(c);
+        else
+            ++c->use_count;
+    }
+}
+
+void release_deep(Array* a) {
+    if (!a) return;
+    if (!(a->type & T_POINTER_ATOMS)) {
+        release_one(a);
+        return;
+    }
+    if (a->type != T_BOXED) {
+        release_nested(a);
+        return;
+    }
+    const Ref* r = atoms<Ref>(a);
+    for (int32_t i = 0; i < a->atom_count; ++i) {
+        Array* c = deref(r[i]);
+        if (!c) continue;
+        if (c->type & T_POINTER_ATOMS)
+            release_nested(c);
+        else
+            release_one(c);
+    }
+    release_one(a);
 }
 
 Array* visit_children(Array* a, ChildRoutine fn) {
