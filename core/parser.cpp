@@ -51,15 +51,6 @@ bool is_argument_name(const Array* w) {
     return c == edition->spelling->id_x || c == edition->spelling->id_y;
 }
 
-const ParseRule* matching_rule(Ref* stack, int32_t b) {
-    const uint32_t t0 = slot(stack, b)->type, t1 = slot(stack, b + 1)->type,
-                   t2 = slot(stack, b + 2)->type, t3 = slot(stack, b + 3)->type;
-    for (const ParseRule& r : parse_table)
-        if ((t0 & r.mask[0]) && (t1 & r.mask[1]) && (t2 & r.mask[2]) && (t3 & r.mask[3]))
-            return &r;
-    return nullptr;
-}
-
 bool depth_exhausted() {
     if (call_depth + 1 < edition->max_call_depth) return false;
     signal_error(ERR_LIMIT);
@@ -117,6 +108,15 @@ const ParseRule parse_table[parse_rule_count] = {
     {{T_LPAR, T_CAVN, T_RPAR, ANY}, &rule_parens, &translate_parens,
      &translate_parens, 0, 2, 0},
 };
+
+const ParseRule* matching_rule(Ref* stack, int32_t b) {
+    const uint32_t t0 = slot(stack, b)->type, t1 = slot(stack, b + 1)->type,
+                   t2 = slot(stack, b + 2)->type, t3 = slot(stack, b + 3)->type;
+    for (const ParseRule& r : parse_table)
+        if ((t0 & r.mask[0]) && (t1 & r.mask[1]) && (t2 & r.mask[2]) && (t3 & r.mask[3]))
+            return &r;
+    return nullptr;
+}
 
 Array* apply_monad_as_self(Array* y, Array* v) {
     Array* saved = self_verb;
