@@ -86,7 +86,7 @@ constexpr SystemKeyRow SYSTEM_KEYS[] = {
     {key(8, 4),    T_VERB,   get_screen_colours,    nullptr,     INF, 0,   0,   false},
     {key(8, 5),    T_VERB,   set_screen_colours,    nullptr,     INF, 0,   0,   false},
     {key(8, 7),    T_VERB,   reset_session_screen,  nullptr,     INF, 0,   0,   false},
-    {key(8, 9),    T_VERB,   nonce_monad,           nullptr,     INF, 0,   0,   false},
+    {key(8, 9),    T_VERB,   edit_text_fullscreen,  nullptr,     INF, 0,   0,   false},
     {key(8, 16),   T_VERB,   nullptr,               nullptr,     INF, 0,   0,   true},
     {key(8, 17),   T_VERB,   nullptr,               nullptr,     INF, 0,   0,   true},
     {key(8, 19),   T_VERB,   nullptr,               nullptr,     INF, 0,   0,   true},
