@@ -1,7 +1,7 @@
 // Arrays: block sizes, allocation through the arena, deep use counts and copies.
 //
-// Invariant: every walk over contents goes through for_each_child, and the deep walks use a
-// WorkStack, so nesting depth is bounded only by memory.
+// Invariant: every walk over contents goes through for_each_child, and the deep walks go through
+// a DeepWalk, so nesting depth is bounded only by the workspace.
 #include "core/arrays.h"
 
 #include <cstdio>
@@ -154,26 +154,35 @@ Array* alloc_array(uint32_t type, int64_t n, int32_t rank, const int32_t* shape)
 
 Array* release_shallow(Array* a) {
     if (!a) return nullptr;
-    if (--a->use_count != 0) return boolean_zero;
+    if (a->use_count >= PERMANENT_USE_COUNT || --a->use_count != 0) return boolean_zero;
     free_block(a);
     return boolean_one;
+}
+
+void retain_by(Array* a, uint64_t n) {
+    if (a->use_count >= PERMANENT_USE_COUNT) return;
+    const uint64_t c = uint64_t(a->use_count) + n;
+    a->use_count = c >= uint64_t(PERMANENT_USE_COUNT) ? PERMANENT_USE_COUNT : int32_t(c);
+}
+
+void release_by(Array* a, uint64_t n) {
+    if (a->use_count >= PERMANENT_USE_COUNT) return;
+    if (n < uint64_t(a->use_count)) {
+        a->use_count -= int32_t(n);
+        return;
+    }
+    free_block(a);
 }
 
 void retain_deep(Array* a) {
     if (!a) return;
     if (!(a->type & T_POINTER_ATOMS)) {
-        ++a->use_count;
+        retain_by(a, 1);
         return;
     }
-    WorkStack work;
-    work.push(a);
-    while (!work.empty()) {
-        Array* x = work.pop();
-        ++x->use_count;
-        for_each_child(x, [&](Array* c) {
-            if (c) work.push(c);
-        });
-    }
+    DeepWalk walk;
+    walk.run(
+        a, [](Array* x, uint64_t n) { return retain_by(x, n), true; }, [](Array*, uint64_t) {});
 }
 
 void release_deep(Array* a) {
@@ -182,16 +191,10 @@ void release_deep(Array* a) {
         release_shallow(a);
         return;
     }
-    // Children are read before their holder is released, since that may free it.
-    WorkStack work;
-    work.push(a);
-    while (!work.empty()) {
-        Array* x = work.pop();
-        for_each_child(x, [&](Array* c) {
-            if (c) work.push(c);
-        });
-        release_shallow(x);
-    }
+    // A holder is released after everything below it, since that may free it.
+    DeepWalk walk;
+    walk.run(
+        a, [](Array*, uint64_t) { return true; }, [](Array* x, uint64_t n) { release_by(x, n); });
 }
 
 Array* visit_children(Array* a, ChildRoutine fn) {

@@ -65,19 +65,18 @@ Array* push_temp(Array* a) {
     // A push that cannot finish takes back what it entered, so that no entry stands for a use
     // its caller is about to give back.
     const int32_t start = temp_position();
-    WorkStack work;
-    work.push(a);
-    while (!work.empty()) {
-        Array* x = work.pop();
-        for_each_child(x, [&](Array* c) {
-            if (c) work.push(c);
-        });
-        if (!enter(x)) {
-            drop_entries_to(start);
-            return nullptr;
-        }
-    }
-    return a;
+    DeepWalk walk;
+    if (walk.run(
+            a,
+            [](Array* x, uint64_t n) {
+                for (uint64_t k = 0; k < n; ++k)
+                    if (!enter(x)) return false;
+                return true;
+            },
+            [](Array*, uint64_t) {}))
+        return a;
+    drop_entries_to(start);
+    return nullptr;
 }
 
 int32_t free_temps_to(int32_t mark) {
