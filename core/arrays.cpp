@@ -1,7 +1,7 @@
 // Arrays: block sizes, allocation through the arena, deep use counts and copies.
 //
-// Invariant: every walk over contents goes through for_each_child, and the deep walks use a
-// WorkStack, so nesting depth is bounded only by memory.
+// Invariant: every walk over contents goes through for_each_child, and the deep walks go through
+// a DeepWalk, so nesting depth is bounded only by the workspace.
 #include "core/arrays.h"
 
 #include <cstdio>
@@ -119,87 +119,102 @@ Array* alloc_array(uint32_t type, int64_t n, int32_t rank, const int32_t* shape)
 
 Array* release_shallow(Array* a) {
     if (!a) return nullptr;
-    if (--a->use_count != 0) return boolean_zero;
+    if (a->use_count >= PERMANENT_USE_COUNT || --a->use_count != 0) return boolean_zero;
     free_block(a);
     return boolean_one;
 }
 
+void retain_by(Array* a, uint64_t n) {
+    if (a->use_count >= PERMANENT_USE_COUNT) return;
+    const uint64_t c = uint64_t(a->use_count) + n;
+    a->use_count = c >= uint64_t(PERMANENT_USE_COUNT) ? PERMANENT_USE_COUNT : int32_t(c);
+}
+
+void release_by(Array* a, uint64_t n) {
+    if (a->use_count >= PERMANENT_USE_COUNT) return;
+    if (n < uint64_t(a->use_count)) {
+        a->use_count -= int32_t(n);
+        return;
+    }
+    free_block(a);
+}
+
 namespace {
 
-// The walks over every level, for arrays whose children hold references of their own.
-void retain_nested(Array* a) {
-    WorkStack work;
-    work.push(a);
-    while (!work.empty()) {
-        Array* x = work.pop();
-        ++x->use_count;
-        for_each_child(x, [&](Array* c) {
-            if (c) work.push(c);
-        });
-    }
+// The walks over every level, for arrays whose children hold references of their own, reached by
+// `times` paths at once.
+void retain_nested(Array* a, uint64_t times) {
+    DeepWalk walk;
+    walk.run(
+        a,
+        [times](Array* x, uint64_t n) {
+            return retain_by(x, walk_detail::times_of(n, times)), true;
+        },
+        [](Array*, uint64_t) {});
 }
 
-void release_nested(Array* a) {
-    // Children are read before their holder is released, since that may free it.
-    WorkStack work;
-    work.push(a);
-    while (!work.empty()) {
-        Array* x = work.pop();
-        for_each_child(x, [&](Array* c) {
-            if (c) work.push(c);
-        });
-        release_shallow(x);
-    }
+void release_nested(Array* a, uint64_t times) {
+    // A holder is released after everything below it, since that may free it.
+    DeepWalk walk;
+    walk.run(
+        a, [](Array*, uint64_t) { return true; },
+        [times](Array* x, uint64_t n) { release_by(x, walk_detail::times_of(n, times)); });
 }
 
-inline void release_one(Array* a) {
-    if (--a->use_count == 0) free_block(a);
+// The references of a boxed array: those to arrays without references are counted one by one,
+// each run of one reference to an array with references is walked once for the run.
+template <class Leaf, class Nested>
+void for_each_boxed_child(Array* a, Leaf&& leaf, Nested&& nested) {
+    const Ref* r = atoms<Ref>(a);
+    const int32_t n = a->atom_count;
+    for (int32_t i = 0; i < n;) {
+        const Ref ref = r[i++];
+        if (!ref) continue;
+        Array* c = deref(ref);
+        if (!(c->type & T_POINTER_ATOMS)) {
+            leaf(c);
+            continue;
+        }
+        uint64_t run = 1;
+        while (i < n && r[i] == ref) ++i, ++run;
+        nested(c, run);
+    }
 }
 
 }  // namespace
 
-// A boxed array's children that hold no references are counted here directly; only those that do
-// take the walk.
+// A boxed array's children are counted here directly; only those that hold references of their
+// own take the walk.
 void retain_deep(Array* a) {
     if (!a) return;
-    ++a->use_count;
-    if (!(a->type & T_POINTER_ATOMS)) return;
-    if (a->type != T_BOXED) {
-        --a->use_count;
-        retain_nested(a);
+    if (!(a->type & T_POINTER_ATOMS)) {
+        retain_by(a, 1);
         return;
     }
-    const Ref* r = atoms<Ref>(a);
-    for (int32_t i = 0; i < a->atom_count; ++i) {
-        Array* c = deref(r[i]);
-        if (!c) continue;
-        if (c->type & T_POINTER_ATOMS)
-            retain_nested(c);
-        else
-            ++c->use_count;
+    if (a->type != T_BOXED) {
+        retain_nested(a, 1);
+        return;
     }
+    retain_by(a, 1);
+    for_each_boxed_child(
+        a, [](Array* c) { retain_by(c, 1); },
+        [](Array* c, uint64_t run) { retain_nested(c, run); });
 }
 
 void release_deep(Array* a) {
     if (!a) return;
     if (!(a->type & T_POINTER_ATOMS)) {
-        release_one(a);
+        release_shallow(a);
         return;
     }
     if (a->type != T_BOXED) {
-        release_nested(a);
+        release_nested(a, 1);
         return;
     }
-    const Ref* r = atoms<Ref>(a);
-    for (int32_t i = 0; i < a->atom_count; ++i) {
-        Array* c = deref(r[i]);
-        if (!c) continue;
-        if (c->type & T_POINTER_ATOMS)
-            release_nested(c);
-        else
-            release_one(c);
-    }
-    release_one(a);
+    for_each_boxed_child(
+        a, [](Array* c) { release_by(c, 1); },
+        [](Array* c, uint64_t run) { release_nested(c, run); });
+    release_by(a, 1);
 }
 
 Array* visit_children(Array* a, ChildRoutine fn) {

@@ -104,7 +104,11 @@ struct SpaceCheckpoint {
 [[nodiscard]] SpaceCheckpoint space_checkpoint();
 void forget_space_since(const SpaceCheckpoint& c);
 
+// Counts saturate: a count that reaches PERMANENT_USE_COUNT stays there and its array is never
+// freed (no count can wrap, however many paths lead to an array).
 Array* release_shallow(Array* a);
+void retain_by(Array* a, uint64_t n);
+void release_by(Array* a, uint64_t n);
 void retain_deep(Array* a);
 void release_deep(Array* a);
 

@@ -26,6 +26,7 @@
 #include "core/tempstack.h"
 #include "core/trains.h"
 #include "core/words.h"
+#include "operators/amend.h"
 #include "verbs/box.h"
 
 bool assignment_flag = false;
@@ -136,6 +137,8 @@ namespace {
 constexpr RuleSets RULE_SETS = make_rule_sets(parse_table);
 static_assert(parse_rule_count <= 16);
 
+}  // namespace
+
 const ParseRule* matching_rule(Ref* stack, int32_t b) {
     const uint32_t rows = rows_fitting(RULE_SETS, 0, slot(stack, b)->type) &
                           rows_fitting(RULE_SETS, 1, slot(stack, b + 1)->type) &
@@ -144,11 +147,11 @@ const ParseRule* matching_rule(Ref* stack, int32_t b) {
     return rows ? &parse_table[__builtin_ctz(rows)] : nullptr;
 }
 
-}  // namespace
-
 const ParseRule* parse_rule_for(const uint32_t types[4]) {
-    const uint32_t rows = rows_fitting(RULE_SETS, 0, types[0]) & rows_fitting(RULE_SETS, 1, types[1]) &
-                          rows_fitting(RULE_SETS, 2, types[2]) & rows_fitting(RULE_SETS, 3, types[3]);
+    const uint32_t rows = rows_fitting(RULE_SETS, 0, types[0]) &
+                          rows_fitting(RULE_SETS, 1, types[1]) &
+                          rows_fitting(RULE_SETS, 2, types[2]) &
+                          rows_fitting(RULE_SETS, 3, types[3]);
     return rows ? &parse_table[__builtin_ctz(rows)] : nullptr;
 }
 
@@ -241,7 +244,11 @@ Array* rule_monad(int32_t begin, int32_t end, Ref* stack) {
 }
 
 Array* rule_dyad(int32_t begin, int32_t end, Ref* stack) {
-    return apply_dyad_as_self(slot(stack, begin), slot(stack, end), slot(stack, end - 1));
+    // A right argument only this stack holds may be written in place by amend.
+    offer_to_amend(slot(stack, end), slot(stack, end - 1));
+    Array* z = apply_dyad_as_self(slot(stack, begin), slot(stack, end), slot(stack, end - 1));
+    amend_owned_argument = nullptr;
+    return z;
 }
 
 Array* rule_adverb(int32_t begin, int32_t end, Ref* stack) {

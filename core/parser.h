@@ -37,6 +37,9 @@ extern const ParseRule parse_table[parse_rule_count];
 // from per-slot sets of rows rather than by trying every row.
 [[nodiscard]] const ParseRule* parse_rule_for(const uint32_t types[4]);
 
+// The first row whose masks fit the four slots from the stack top b; null when none does.
+[[nodiscard]] const ParseRule* matching_rule(Ref* stack, int32_t b);
+
 // The result of a sentence (the mark for an empty one), or null with the error signalled. The
 // token list is the parser's stack and is consumed.
 [[nodiscard]] Array* parse_sentence(Array* words);

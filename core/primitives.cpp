@@ -18,8 +18,10 @@
 #include "core/startup.h"
 #include "core/words.h"
 #include "display/format.h"
+#include "display/format_dyadic.h"
 #include "edition16/level51.h"
 #include "operators/affixes.h"
+#include "operators/amend.h"
 #include "operators/calculus.h"
 #include "operators/compose.h"
 #include "operators/cut.h"
@@ -120,7 +122,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     conjunction('`', &join_atomic_reps),
     verb('{', &catalogue_monad, &from_dyad, 1, 0, I),  // cartesian_product, from
     verb('|', &magnitude, &residue, I, 0, 0),          // magnitude, residue
-    adverb('}', N1),                                   // make_amend
+    adverb('}', &make_amend),
     adverb('~', &make_commute),
     token(128, T_ASSIGN),                              // =.
     token(129, T_ASSIGN),                              // =:
@@ -170,7 +172,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(175, &curtail_monad, nullptr, I, 0, 0),       // }: drop_last
     conjunction(177, &make_from_verb_list),            // `:
     verb(178, &execute_monad, &execute_with_fallback_dyad, 1, 1, 1, 179), // ".
-    verb(179, &format_monad, N2, I, 1, 1, 178),        // ": format_noun, format_with_spec
+    verb(179, &format_monad, &format_with_spec, I, 1, 1, 178), // ": format_noun, format_with_spec
     conjunction(180, &make_under),                     // &.
     conjunction(181, &make_compose_infinite),          // &:
     conjunction(182, &make_fit),                       // !.
@@ -233,7 +235,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     conjunction('`', &join_atomic_reps),
     verb('{', &catalogue_monad, &from_dyad, 1, 0, I),  // cartesian_product, from
     verb('|', &magnitude, &residue, I, 0, 0),          // magnitude, residue
-    adverb('}', N1),                                   // make_amend
+    adverb('}', &make_amend),
     adverb('~', &make_commute),
     token(128, T_ASSIGN),                              // =.
     token(129, T_ASSIGN),                              // =:
@@ -284,7 +286,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb(175, &curtail_monad, nullptr, I, 0, 0),       // }: drop_last
     conjunction(177, &make_from_verb_list),            // `:
     verb(178, &execute_monad, &execute_with_fallback_dyad, 1, 1, 1, 179), // ".
-    verb(179, &format_monad, N2, I, 1, 1, 178),        // ": format_noun, format_with_spec
+    verb(179, &format_monad, &format_with_spec, I, 1, 1, 178), // ": format_noun, format_with_spec
     conjunction(180, &make_under),                     // &.
     conjunction(181, &make_compose_infinite),          // &:
     conjunction(182, &make_fit),                       // !.

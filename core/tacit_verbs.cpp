@@ -35,15 +35,6 @@ namespace {
 
 inline Array* slot(Ref* stack, int32_t i) { return deref(stack[i]); }
 
-const ParseRule* matching_rule(Ref* stack, int32_t b) {
-    const uint32_t t0 = slot(stack, b)->type, t1 = slot(stack, b + 1)->type,
-                   t2 = slot(stack, b + 2)->type, t3 = slot(stack, b + 3)->type;
-    for (const ParseRule& r : parse_table)
-        if ((t0 & r.mask[0]) && (t1 & r.mask[1]) && (t2 & r.mask[2]) && (t3 & r.mask[3]))
-            return &r;
-    return nullptr;
-}
-
 bool is_one_byte_name(const Array* w, uint8_t id) {
     return w->type == T_NAME && w->atom_count == 1 && atoms<uint8_t>(w)[0] == id;
 }

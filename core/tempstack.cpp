@@ -66,19 +66,18 @@ Array* push_nested(Array* a) {
     // A push that cannot finish takes back what it entered, so that no entry stands for a use
     // its caller is about to give back.
     const int32_t start = temp_position();
-    WorkStack work;
-    work.push(a);
-    while (!work.empty()) {
-        Array* x = work.pop();
-        for_each_child(x, [&](Array* c) {
-            if (c) work.push(c);
-        });
-        if (!enter(x)) {
-            drop_entries_to(start);
-            return nullptr;
-        }
-    }
-    return a;
+    DeepWalk walk;
+    if (walk.run(
+            a,
+            [](Array* x, uint64_t n) {
+                for (uint64_t k = 0; k < n; ++k)
+                    if (!enter(x)) return false;
+                return true;
+            },
+            [](Array*, uint64_t) {}))
+        return a;
+    drop_entries_to(start);
+    return nullptr;
 }
 
 }  // namespace
@@ -115,7 +114,7 @@ int32_t free_temps_to(int32_t mark) {
         const int32_t lowest = mark - temp_base > 1 ? mark - temp_base : 1;
         while (temp_index > lowest) {
             Array* a = deref(temp_slots[--temp_index]);
-            if (--a->use_count == 0) free_block(a);
+            if (a->use_count < PERMANENT_USE_COUNT && --a->use_count == 0) free_block(a);
         }
     }
     return mark;

@@ -1,7 +1,7 @@
 // Writing results and display forms.
 //
 // Invariant: whatever was written before an error stays written; the error stops the output at
-// the next row. A display form whose representation is not built yet is "nonce error".
+// the next row.
 #include "display/results.h"
 
 #include "core/arrays.h"
@@ -15,6 +15,7 @@
 #include "display/format.h"
 #include "display/linear.h"
 #include "display/transfer.h"
+#include "display/tree.h"
 
 DisplayForms display_forms = {1, {2}};
 
@@ -25,15 +26,15 @@ using FormRoutine = Array* (*)(Array* name, Array* value);
 Array* atomic_form(Array*, Array* value) { return atomic_rep(value); }
 Array* boxed_form(Array*, Array* value) { return boxed_rep(value); }
 Array* transfer_form(Array* name, Array* value) { return transfer_encode(name, value); }
+Array* tree_form(Array*, Array* value) { return tree_rep(value); }
 Array* linear_form(Array*, Array* value) { return linear_rep(value); }
-Array* form_not_built(Array*, Array*) { return fail_with(ERR_NONCE); }
 
 // Order: by form number, from 1.
 constexpr FormRoutine FORMS[MAX_DISPLAY_FORMS] = {
     atomic_form,      // 1 atomic representation
     boxed_form,       // 2 boxed representation
     transfer_form,    // 3 transfer form of the name and the value
-    form_not_built,   // 4 tree representation
+    tree_form,        // 4 tree representation
     linear_form,      // 5 linear representation
 };
 

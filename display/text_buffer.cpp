@@ -40,12 +40,13 @@ bool TextBuffer::grow(size_t n) {
 }
 
 char* TextBuffer::room(size_t n) {
-    if (capacity_ - size_ < n && !grow(n)) return nullptr;
+    if ((capacity_ - size_ < n || !data_) && !grow(n)) return nullptr;
     if (!ok()) return nullptr;
     return data_ + size_;
 }
 
 bool TextBuffer::put(const char* s, size_t n) {
+    if (n == 0) return ok();
     char* d = room(n);
     if (!d) return false;
     if (n) std::memcpy(d, s, n);

@@ -10,6 +10,7 @@
 // and contents in turn; records of type "p" are read as literals.
 #include "display/transfer.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/arrays.h"
@@ -63,57 +64,121 @@ bool put_numbers(TextBuffer& b, const Array* y) {
     return b.ok();
 }
 
-bool put_record(TextBuffer& b, const char* name, int64_t name_length, Array* value, int32_t depth);
+// A record's size field, known only once its data is written: where it goes among the fields
+// written so far, and the size.
+struct SizeField {
+    size_t at;
+    int64_t size;
+};
 
-bool put_data(TextBuffer& b, const Array* y, int32_t depth) {
+// Records are written without their size fields, which are put in when the whole text is done:
+// so a record nested in many others is written once, not moved once per level.
+struct Encoder {
+    TextBuffer fields;
+    SizeField* sizes = nullptr;
+    size_t count = 0;
+    size_t capacity = 0;
+
+    Encoder() = default;
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
+    ~Encoder() { std::free(sizes); }
+
+    // A slot for the size of the record that begins here; -1 with "ws full".
+    int64_t open_record() {
+        if (count == capacity) {
+            const size_t n = capacity ? 2 * capacity : 64;
+            auto* grown = static_cast<SizeField*>(std::realloc(sizes, n * sizeof(SizeField)));
+            if (!grown) return signal_error(ERR_WS_FULL), -1;
+            sizes = grown;
+            capacity = n;
+        }
+        sizes[count] = {fields.size(), 0};
+        return int64_t(count++);
+    }
+};
+
+int64_t digits_of(int64_t v) {
+    int64_t n = 1;
+    for (; v >= 10; v /= 10) ++n;
+    return n;
+}
+
+int64_t put_record(Encoder& e, const char* name, int64_t name_length, Array* value, int32_t depth);
+
+// The data of a value; the number of size digits of the records nested in it, -1 on failure.
+int64_t put_data(Encoder& e, const Array* y, int32_t depth) {
+    TextBuffer& b = e.fields;
+    int64_t digits = 0;
+    auto nested = [&](Array* item) {
+        const int64_t d = put_record(e, "-", 1, item, depth + 1);
+        if (d < 0) return false;
+        digits += d;
+        return true;
+    };
     switch (y->type) {
     case T_LITERAL:
     case T_NAME:
-        return b.put_array(y);
+        return b.put_array(y) ? 0 : -1;
     case T_BOOLEAN:
     case T_INTEGER:
     case T_FLOATING:
     case T_COMPLEX:
-        return put_numbers(b, y);
+        return put_numbers(b, y) ? 0 : -1;
     case T_BOXED:
         for (int64_t i = 0; i < y->atom_count; ++i)
-            if (!put_record(b, "-", 1, box_item(y, i), depth + 1)) return false;
-        return true;
+            if (!nested(box_item(y, i))) return -1;
+        return digits;
     case T_FILLBOX: {
         const FillBoxAtom* a = atoms<FillBoxAtom>(y);
-        for (int64_t i = 0; i < y->atom_count; ++i) {
-            if (!put_record(b, "-", 1, deref(a[i].fill), depth + 1) ||
-                !put_record(b, "-", 1, deref(a[i].contents), depth + 1))
-                return false;
-        }
-        return true;
+        for (int64_t i = 0; i < y->atom_count; ++i)
+            if (!nested(deref(a[i].fill)) || !nested(deref(a[i].contents))) return -1;
+        return digits;
     }
     default:
-        return true;
+        return 0;
     }
 }
 
-// The six fields after the size, then the size put in front of them.
-bool put_record(TextBuffer& b, const char* name, int64_t name_length, Array* value, int32_t depth) {
-    if (!value) return false;
-    if (depth >= MAX_REP_NESTING) return signal_error(ERR_LIMIT), false;
+// The six fields after the size; the number of size digits the record and those nested in it
+// will add, -1 on failure.
+int64_t put_record(Encoder& e, const char* name, int64_t name_length, Array* value, int32_t depth) {
+    if (!value) return -1;
+    if (depth >= MAX_REP_NESTING) return signal_error(ERR_LIMIT), -1;
+    TextBuffer& b = e.fields;
     const TempMark mark;
     const char* code = type_code_text(value->type);
     Array* y = (value->type & T_FUNCTION) ? atomic_rep_parts(value) : value;
+    const int64_t slot = y ? e.open_record() : -1;
     const size_t start = b.size();
-    bool done = y && b.put(code) && b.put(name, size_t(name_length)) && b.put(' ') &&
+    bool done = slot >= 0 && b.put(code) && b.put(name, size_t(name_length)) && b.put(' ') &&
                 b.put_integer(y->rank) && b.put(' ');
     for (int32_t i = 0; done && i < y->rank; ++i)
         done = (!i || b.put(' ')) && b.put_integer(axes(y)[i]);
     if (done && y->rank) done = b.put(' ');
-    done = done && put_data(b, y, depth);
+    const int64_t inner = done ? put_data(e, y, depth) : -1;
     free_temps_to(mark.at);
-    if (!done) return false;
-    char digits[24];
-    TextBuffer size_text;
-    if (!size_text.put_integer(int64_t(b.size() - start))) return false;
-    std::memcpy(digits, size_text.data(), size_text.size());
-    return b.insert(start, digits, size_text.size());
+    if (inner < 0) return -1;
+    const int64_t size = int64_t(b.size() - start) + inner;
+    e.sizes[slot].size = size;
+    return inner + digits_of(size);
+}
+
+// Appends the fields to b with every size field in its place.
+bool assemble(TextBuffer& b, const Encoder& e) {
+    const char* s = e.fields.data();
+    size_t from = 0;
+    for (size_t i = 0; i < e.count; ++i) {
+        const SizeField& f = e.sizes[i];
+        if (!b.put(s + from, f.at - from) || !b.put_integer(f.size)) return false;
+        from = f.at;
+    }
+    return b.put(s + from, e.fields.size() - from);
+}
+
+bool put_record(TextBuffer& b, const char* name, int64_t name_length, Array* value, int32_t depth) {
+    Encoder e;
+    return put_record(e, name, name_length, value, depth) >= 0 && assemble(b, e);
 }
 
 // Reading.
@@ -271,7 +336,9 @@ Array* decode_record(int64_t length, const char* text, const char** end, ReadMod
     if (!v) return nullptr;
     if (name && !assign_name(name, v, global_table)) return nullptr;
     *end = record_end;
-    return mark.keep(v);
+    // Only the top record keeps its value: a keep retains the whole value, so keeping at every
+    // level would walk a deeply nested value once per level.
+    return depth ? v : mark.keep(v);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "core/make.h"
 #include "core/startup.h"
 #include "core/tempstack.h"
+#include "display/linear.h"
 #include "operators/cut.h"
 #include "operators/inverse.h"
 #include "operators/verblists.h"
@@ -450,8 +451,8 @@ Array* verb_info_monad(Array* y, Array* self) {
     if (!k) return nullptr;
     switch (atoms<int32_t>(k)[0]) {
     case 0: return mark.keep(verb_ranks(body_of(operand_of(self))));
-    case 1:
-    case -1: return fail_with(ERR_NONCE);
+    case 1: return mark.keep(linear_rep(identity_function_of(operand_of(self))));
+    case -1: return mark.keep(linear_rep(inverse_of(operand_of(self))));
     default: return fail_with(ERR_DOMAIN);
     }
 }

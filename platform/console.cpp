@@ -151,15 +151,21 @@ InStream* console_in() {
     return &standard_input;
 }
 
-InStream* in_stream_open_text(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return nullptr;
+int open_regular_descriptor(const char* path, int flags) {
+    const int fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return nullptr;
+        return -1;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+InStream* in_stream_open_text(const char* path) {
+    const int fd = open_regular_descriptor(path, O_RDONLY);
+    if (fd < 0) return nullptr;
     auto* s = static_cast<InStream*>(std::malloc(sizeof(InStream)));
     if (!s) {
         ::close(fd);

@@ -12,6 +12,10 @@
 
 bool console_input_is_device();
 
+// Opens a regular file with the open(2) flags given, close-on-exec; -1 when it cannot be opened
+// or is not a regular file. Opening never waits on a pipe or a device.
+int open_regular_descriptor(const char* path, int flags);
+
 struct InStream;
 
 // The standard input.

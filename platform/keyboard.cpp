@@ -17,6 +17,7 @@
 
 int32_t keyboard_starved_reads = 0;
 void (*keyboard_wait_hook)() = nullptr;
+void (*keyboard_starved_hook)() = nullptr;
 
 namespace {
 
@@ -310,6 +311,10 @@ uint16_t bios_read_key() {
             return keyboard.keys[keyboard.head++ % KEY_BUFFER];
         }
         if (!terminal_is_open()) {
+            if (keyboard_starved_hook) {
+                keyboard_starved_hook();
+                if (!buffer_empty()) continue;
+            }
             if (keyboard_wait_hook) keyboard_wait_hook();
             ++keyboard_starved_reads;
             return 0x1C0D;

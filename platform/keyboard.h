@@ -34,5 +34,8 @@ void keyboard_clear();
 // Called each time bios_read_key is about to hand out a key, with the screen as the user sees
 // it then; null when not wanted.
 extern void (*keyboard_wait_hook)();
+// Called headless when a key is asked for and the buffer is empty; it may push keys, which are
+// then handed out in place of Enter. Null when not wanted.
+extern void (*keyboard_starved_hook)();
 // Enter keys handed out by bios_read_key headless because the buffer was empty.
 extern int32_t keyboard_starved_reads;

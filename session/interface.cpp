@@ -11,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/pcscreen.h"
 #include "platform/terminal.h"
+#include "session/editor.h"
 #include "session/lineedit.h"
 #include "session/logring.h"
 #include "session/screen.h"
@@ -120,6 +121,17 @@ void session_cursor_to_bottom() {
     video_set_cursor(session_screen.rows - 1, 0);
     video_push_before_wait();
     terminal_close();
+}
+
+int32_t session_edit_text(int32_t n) {
+    return session_edit_text_in(recorded_buffers.editor.address, recorded_buffers.editor.size, n);
+}
+
+int32_t session_edit_text_in(char* buffer, int32_t capacity, int32_t n) {
+    uint32_t length = uint32_t(run_editor(buffer, capacity, n));
+    if (editor_abandoned) length |= 0x80000000u;
+    clear_break_count();
+    return int32_t(length);
 }
 
 uint32_t session_get_colours() {

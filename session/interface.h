@@ -41,6 +41,12 @@ void session_poll_break();
 // gives the terminal back.
 void session_cursor_to_bottom();
 
+// Runs the full-screen editor on the first n bytes of the editor buffer until it is left; the
+// new length, with bit 31 set when the edit was abandoned with Ctrl+C.
+int32_t session_edit_text(int32_t n);
+// The same on a buffer of the caller's (the older edition sizes one for each edit).
+int32_t session_edit_text_in(char* buffer, int32_t capacity, int32_t n);
+
 // The four attribute bytes, the input line's lowest.
 uint32_t session_get_colours();
 void session_set_colours(uint32_t colours);

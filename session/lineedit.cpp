@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 
+#include "session/editor.h"
 #include "session/keys.h"
 #include "session/logring.h"
 #include "session/screen.h"
@@ -163,8 +164,9 @@ void command_escape() {
     input.moved_length = 0;
 }
 
+// Back to the text editor when the session screen is shown from it; nothing otherwise.
 void command_f2() {
-    // Back to the text editor when the session screen is shown from it; nothing otherwise.
+    if (editor_active && !editor_screen_shown) draw_editor_screen();
 }
 
 // The session commands, by command code.

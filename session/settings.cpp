@@ -5,8 +5,11 @@
 // 0 to 15.
 #include "session/settings.h"
 
+#include <cstring>
+
 #include "core/arrays.h"
 #include "core/convert.h"
+#include "core/edition.h"
 #include "core/errors.h"
 #include "core/lineio.h"
 #include "core/make.h"
@@ -84,4 +87,29 @@ Array* reset_session_screen(Array* y, Array* self) {
     if (!y || session_missing()) return nullptr;
     session_reset_screen();
     return empty_boolean_list;
+}
+
+Array* edit_text_fullscreen(Array* y, Array* self) {
+    (void)self;
+    if (!y || session_missing()) return nullptr;
+    if (y->rank > 1) return fail_with(ERR_RANK);
+    if (y->type != T_LITERAL && !is_empty(y)) return fail_with(ERR_DOMAIN);
+    const int32_t n = y->atom_count;
+    const TempMark mark;
+    char* buffer = editor_text_buffer;
+    int32_t capacity = SESSION_EDITOR_BYTES;
+    if (is_level_51a()) {
+        // A buffer sized for this edit.
+        if (n > OLDER_EDITOR_MAX) return fail_with(ERR_LIMIT);
+        capacity = n + OLDER_EDITOR_SPARE < OLDER_EDITOR_MAX ? n + OLDER_EDITOR_SPARE : OLDER_EDITOR_MAX;
+        Array* b = alloc_array(T_LITERAL, capacity, 1, nullptr);
+        if (!b) return nullptr;
+        buffer = atoms<char>(b);
+    } else if (n > SESSION_EDITOR_BYTES) {
+        return fail_with(ERR_LIMIT);
+    }
+    if (n > 0) std::memcpy(buffer, atoms<char>(y), size_t(n));
+    const int32_t r = is_level_51a() ? session_edit_text_in(buffer, capacity, n) : session_edit_text(n);
+    if (r < 0) return mark.keep(y);
+    return mark.keep(make_literal_list(r, buffer));
 }

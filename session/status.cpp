@@ -71,8 +71,7 @@ void draw_session_status() {
         put_text(34, field, attr);
     }
     put_text(44, "F1-HELP", attr);
-    if (editor_active)
-        put_text(60, is_level_51a() ? "^F2-RETURN TO EDIT SCREEN" : "F2-RETURN TO EDIT SCREEN", attr);
+    if (editor_active) put_text(60, is_level_51a() ? "^F2-RETURN TO EDIT SCREEN" : "F2-RETURN TO EDIT SCREEN", attr);
 }
 
 void show_help() {

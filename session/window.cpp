@@ -176,6 +176,7 @@ void follow_output() {
 
 void scroll_window(ScrollOperation operation) {
     LogWindow& w = log_window;
+    const bool was_detached = w.window_detached;
     if (operation != SCROLL_TO_END) w.window_detached = true;
     switch (operation) {
         case SCROLL_ROW_UP:
@@ -203,8 +204,13 @@ void scroll_window(ScrollOperation operation) {
         case SCROLL_RIGHT:
         case SCROLL_LEFT:
             if (w.wrap_lines) {
+                // Every line now takes one row: a window that followed the end is laid out at
+                // the end again, one that was scrolled keeps its top line from its first row.
+                // The top line's number follows at the drawing that comes at once.
                 w.wrap_lines = false;
                 w.hscroll_column = 0;
+                w.window_top_row = 0;
+                if (!was_detached) position_window_at_end();
             } else if (operation == SCROLL_RIGHT) {
                 if (w.hscroll_column < 0x7FFFFFFF) ++w.hscroll_column;
             } else if (w.hscroll_column > 0) {

@@ -23,6 +23,7 @@
 #include "core/startup.h"
 #include "core/tempstack.h"
 #include "display/results.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -45,17 +46,10 @@ int open_flags(const char* mode) {
     return O_RDONLY;
 }
 
-// Opening does not wait on a pipe or a device: only a regular file is kept, and it is then
-// switched back to blocking reads and writes.
+// Only a regular file is kept (opening does not wait on a pipe or a device).
 std::FILE* open_regular(const char* path, const char* mode) {
-    const int fd = ::open(path, open_flags(mode) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    const int fd = open_regular_descriptor(path, open_flags(mode));
     if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* f = fdopen(fd, mode);
     if (!f) ::close(fd);
     return f;

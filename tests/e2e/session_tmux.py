@@ -431,6 +431,83 @@ def test_colours(program, cwd):
         pane.close()
 
 
+EDITOR_STATUS = "CTRL+C F1-help 2-sw 3-undo 5-line 6-block 7-copy 8-move 10-exit"
+
+
+def editor_status(pane, row, number="000"):
+    return pane.wait(lambda lines: row < len(lines) and lines[row].startswith("INS %s      %s" % (number, EDITOR_STATUS)),
+                     "the editor's status line on row %d with line %s" % (row, number))
+
+
+def test_editor(program, cwd):
+    pane = Pane(program, cwd)
+    try:
+        if not status_line(pane, "INS READY"):
+            return
+        pane.text("t =: 8!:9 'abc'")
+        pane.keys("Enter")
+        if not editor_status(pane, 24):
+            return
+        pane.wait_row(0, "abc", "the text on the top row")
+        cells = pane.cells()
+        check(cells[24][0][1:] == (0, 7), "the editor's status line black on white: %r" % (cells[24][:1],))
+        check(cells[0][0][1:] == (7, 4), "the text white on blue: %r" % (cells[0][:1],))
+        pane.keys("End")
+        pane.text("de")
+        pane.keys("Enter")
+        pane.text("fg")
+        pane.wait_row(1, "fg", "typing and Enter")
+        editor_status(pane, 24, "001")
+        pane.keys("F2")
+        pane.wait(lambda lines: lines[0].startswith("INS RUNNING") and "F2-RETURN TO EDIT SCREEN" in lines[0],
+                  "F2 shows the session screen")
+        pane.wait_text("   t =: 8!:9 'abc'", "the session log on the session screen")
+        pane.keys("F2")
+        pane.wait(lambda lines: lines[0].rstrip() == "abcde" and lines[1].rstrip() == "fg", "F2 returns to the text")
+        pane.keys("F10")
+        status_line(pane, "INS READY")
+        pane.text("t")
+        pane.keys("Enter")
+        pane.wait(lambda lines: any(l.rstrip() == "abcde" for l in lines) and any(l.rstrip() == "fg" for l in lines),
+                  "F10 returns the edited text")
+        # Ctrl+C abandons the edit: the argument comes back unchanged.
+        pane.text("u =: 8!:9 'keep'")
+        pane.keys("Enter")
+        pane.wait_row(0, "keep", "the editor opens again")
+        pane.text("xx")
+        pane.wait_row(0, "xxkeep", "typed into the text")
+        pane.keys("C-c")
+        status_line(pane, "INS READY")
+        pane.text("u")
+        pane.keys("Enter")
+        pane.wait(lambda lines: any(l.rstrip() == "keep" for l in lines) and not any("xxkeep" in l for l in lines),
+                  "Ctrl+C gives the argument back")
+    finally:
+        pane.close()
+
+
+def test_editor_fifty_rows(program, cwd):
+    pane = Pane(program, cwd, 80, 50)
+    try:
+        if not status_line(pane, "INS READY"):
+            return
+        pane.keys("F12")   # Ctrl+F1: the session in 50 rows
+        pane.text(",.i.40")
+        pane.keys("Enter")
+        if not pane.wait(lambda lines: any(l.rstrip() == "39" for l in lines[30:]), "the session in 50 rows"):
+            return
+        pane.text("8!:9 'abc'")
+        pane.keys("Enter")
+        editor_status(pane, 24)   # the editor starts in 25 rows
+        pane.keys("F12")
+        editor_status(pane, 49)
+        pane.keys("F10")
+        pane.wait(lambda lines: any(l.rstrip() == "abc" for l in lines[30:]),
+                  "leaving the editor brings back the session's 50 rows")
+    finally:
+        pane.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--programs", required=True)
@@ -442,7 +519,7 @@ def main():
     tests = [test_status_and_typing, test_scrolling, test_help, test_shipped_help,
              test_small_terminal, test_clean_exit,
              test_restored_after_signal, test_suspend, test_results, test_break, test_delay_break,
-             test_colours]
+             test_colours, test_editor, test_editor_fifty_rows]
     for t in tests:
         with tempfile.TemporaryDirectory() as cwd:
             try:

@@ -406,6 +406,27 @@ TEST_F(Session, HorizontalModeInTheStatusLine) {
     EXPECT_EQ(row_text(0), "INS RUNNING 0000      F1-HELP");
 }
 
+// Switching to horizontal mode lays a window that followed the end out again, and the status
+// line shows its new top line at once; a window scrolled back keeps its top line.
+TEST_F(Session, HorizontalModeLaysTheWindowOutAgain) {
+    write("Vell\n\n   7000$'a'\n" + std::string(7000, 'a') + "\n");
+    keys({CTRL_RIGHT, ENTER});
+    read_line();
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_EQ(row_of(screens[0], 0), "INS READY   0003      F1-HELP");
+    EXPECT_EQ(row_of(screens[1], 0), "INS READY   0000 000* F1-HELP");
+    EXPECT_EQ(row_of(screens[1], 1), "Vell");
+    EXPECT_EQ(row_of(screens[1], 4), std::string(80, 'a'));
+    start();
+    screens.clear();
+    write("Vell\n\n   7000$'a'\n" + std::string(7000, 'a') + "\n");
+    keys({PGUP, CTRL_RIGHT, ENTER});
+    read_line();
+    ASSERT_EQ(screens.size(), 3u);
+    EXPECT_EQ(row_of(screens[2], 0), "INS READY   0003 000* F1-HELP");
+    EXPECT_EQ(row_of(screens[2], 1), std::string(80, 'a'));
+}
+
 TEST_F(Session, InputFollowsAShortLog) {
     write("one\ntwo\n");
     type("abc");
