@@ -176,6 +176,21 @@ Array* fork_derivative(Array* fork, Array* fd, Array* hd) {
     }
 }
 
+using Derive = Array* (*)(Array*);
+
+// (v')"n for u = v"n, v' by the given rules.
+Array* rank_rule(Array* u, Derive derive) {
+    Array* d = derive(operand_f(u));
+    return d ? rank_conjunction(d, operand_g(u), nullptr) : nullptr;
+}
+
+// The fork rule, with the outer tines' derivatives by the given rules.
+Array* fork_rule(Array* u, Derive derive) {
+    Array* fd = derive(operand_f(u));
+    Array* hd = fd ? derive(operand_h(u)) : nullptr;
+    return hd ? fork_derivative(u, fd, hd) : nullptr;
+}
+
 // The derivative of a bonded atomic verb whose noun is a scalar.
 Array* bonded_derivative(Array* v) {
     const bool noun_left = is_noun(operand_f(v));
@@ -303,8 +318,7 @@ Array* scalar_derivative(Array* u) {
             return is_numeric_noun(f) && f->rank == 0 && all_zero(operand_g(u))
                        ? mark.keep(constant_verb(boolean_zero))
                        : nullptr;
-        Array* d = scalar_derivative(f);
-        return d ? mark.keep(rank_conjunction(d, operand_g(u), nullptr)) : nullptr;
+        return mark.keep(rank_rule(u, &scalar_derivative));
     }
     if (is_composition(u, true)) {
         Array* v = operand_f(u);
@@ -314,12 +328,7 @@ Array* scalar_derivative(Array* u) {
         if (!wd) return nullptr;
         return mark.keep(times_fork(wd, at(vd, w)));
     }
-    if (id == ID_FORK) {
-        Array* fd = scalar_derivative(operand_f(u));
-        Array* hd = fd ? scalar_derivative(operand_h(u)) : nullptr;
-        if (!hd) return nullptr;
-        return mark.keep(fork_derivative(u, fd, hd));
-    }
+    if (id == ID_FORK) return mark.keep(fork_rule(u, &scalar_derivative));
     if (!is_primitive(u)) return nullptr;
     if (id >= ID_CONSTANT_0 && id <= ID_CONSTANT_0 + 9) return mark.keep(prim(ID_CONSTANT_0));
     switch (id) {
@@ -363,8 +372,7 @@ Array* derivative_of(Array* u) {
             Array* zeros = at(bond(prim('$'), boolean_zero), prim('$'));
             return mark.keep(rank_conjunction(zeros, operand_g(u), nullptr));
         }
-        Array* d = derivative_of(f);
-        return d ? mark.keep(rank_conjunction(d, operand_g(u), nullptr)) : nullptr;
+        return mark.keep(rank_rule(u, &derivative_of));
     }
     if (is_composition(u, false)) {
         Array* v = operand_f(u);
@@ -379,12 +387,7 @@ Array* derivative_of(Array* u) {
         return mark.keep(run_phrase(id == ID_PREFIX ? SUM_PREFIX_DERIVATIVE : SUM_SUFFIX_DERIVATIVE));
     if (is_primitive(u, ID_REVERSE)) return mark.keep(run_phrase(REVERSE_DERIVATIVE));
     if (is_primitive(u, ID_TRANSPOSE)) return mark.keep(run_phrase(TRANSPOSE_DERIVATIVE));
-    if (id == ID_FORK) {
-        Array* fd = derivative_of(operand_f(u));
-        Array* hd = fd ? derivative_of(operand_h(u)) : nullptr;
-        if (!hd) return nullptr;
-        return mark.keep(fork_derivative(u, fd, hd));
-    }
+    if (id == ID_FORK) return mark.keep(fork_rule(u, &derivative_of));
     return nullptr;
 }
 
