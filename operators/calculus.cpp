@@ -80,10 +80,21 @@ constexpr const char* EQUAL_TABLE = "=/";
 constexpr const char* SHAPE_INDICES = "i.@$";
 constexpr const char* REVERSE_DERIVATIVE = "(|.=/])@(i.@$)";
 constexpr const char* TRANSPOSE_DERIVATIVE = "(|:=/])@(i.@$)";
-constexpr const char* SUM_DERIVATIVE = "({. =/ */@}.@$ | ])@(i.@$)";
-constexpr const char* SUM_PREFIX_DERIVATIVE = ">:/~@(i.@$)";
-constexpr const char* SUM_SUFFIX_DERIVATIVE = "<:/~@(i.@$)";
-constexpr const char* MATRIX_PRODUCT = "+/ .*";
+// The derivative of +/ : atom (i, J) of y against atom J of the sum. The tensors of a derivative
+// run over the argument's axes first, then over the result's, as the numeric derivative's do.
+constexpr const char* SUM_DERIVATIVE = "((*/@}.@$ | ]) =/ {.)@(i.@$)";
+// The derivatives of +/\ and +/\. : atom (i, J) of y against atom (a, J) of the sums, for i at
+// most a (prefixes) or at least a (suffixes).
+constexpr const char* SUM_PREFIX_DERIVATIVE =
+    "(((<.@% */@}.@$) <:/ (<.@% */@}.@$)) *. ((*/@}.@$ | ]) =/ (*/@}.@$ | ])))@(i.@$)";
+constexpr const char* SUM_SUFFIX_DERIVATIVE =
+    "(((<.@% */@}.@$) >:/ (<.@% */@}.@$)) *. ((*/@}.@$ | ]) =/ (*/@}.@$ | ])))@(i.@$)";
+// The chain rule's product: x is the boxed pair of w' y and v' w y, y the argument; the first
+// is summed against the second over every axis of w y (none for a scalar w y, so an outer
+// product), by the matrix product of the two made tables.
+constexpr const char* CHAIN_PRODUCT =
+    "'' : '(((#$y.) {. $a) , k }. $b) $ , (((*/ (#$y.) {. $a) , n) $ , a) +/ . * "
+    "(n , */ k }. $b) $ , b [ n =. */ k {. $b [ k =. (#$a) - #$y. [ a =. >{.x. [ b =. >{:x.'";
 constexpr const char* BINOMIAL_TWO_COEFFICIENTS = "0 _0.5 0.5";
 constexpr const char* EXPONENTIAL_SERIES =
     "'g (] * g >:@~: g@+:)^:_ ] 1 [. g=.p.&y.@(^ t.)@i.' : '' \" 0";
@@ -380,7 +391,8 @@ Array* derivative_of(Array* u) {
         Array* wd = derivative_of(w);
         Array* vd = wd ? derivative_of(v) : nullptr;
         if (!vd) return nullptr;
-        return mark.keep(make_fork(wd, run_phrase(MATRIX_PRODUCT), at(vd, w)));
+        Array* pair = make_fork(wd, bond(prim(','), prim('<')), at(vd, w));
+        return mark.keep(make_fork(pair, run_phrase(CHAIN_PRODUCT), prim(']')));
     }
     if (is_insert_of(u, '+')) return mark.keep(run_phrase(SUM_DERIVATIVE));
     if ((id == ID_PREFIX || id == ID_SUFFIX) && is_insert_of(operand_f(u), '+'))
