@@ -1,7 +1,9 @@
 // The workspace arena: size classes for small blocks, two-level segregated fit for large ones.
 //
 // Small chunks (up to SMALL_MAX bytes) have no header: their size follows from the block's own
-// figures, and free ones sit on one LIFO list per 16-byte class, carved from slabs. Large chunks
+// figures, and free ones wait, last freed first taken, on a stack of offsets per 16-byte class
+// (and past the stack's limit on a list linked through the chunks), carved from slabs. Taking a
+// chunk from the stack reads no freed memory, so reuse costs no cache miss on the chunk itself. Large chunks
 // carry a 32-byte header (size, size of the chunk below, state, free-list links) and coalesce with
 // free neighbours; the arena never holds a free chunk that touches the top, which simply moves
 // down. Large free spans give their pages back to the system.
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -25,12 +28,23 @@
 
 char* arena_base = nullptr;
 
+namespace arena_detail {
+FreeStack free_stacks[SMALL_CLASSES];
+}
+
 namespace {
+
+using arena_detail::FreeStack;
+using arena_detail::free_stacks;
+using arena_detail::SMALL_CLASSES;
+using arena_detail::SMALL_MAX;
+using arena_detail::pad_for;
 
 constexpr uint64_t MAX_RESERVE = uint64_t(1) << 31;
 constexpr uint32_t HEAP_START = 64;            // offsets below this are never blocks
-constexpr uint32_t SMALL_MAX = 2048;
-constexpr uint32_t SMALL_CLASSES = SMALL_MAX / 16 + 1;
+// A class's stack of free offsets grows to this many entries at most (outside the arena); more
+// free chunks go on the class's linked list.
+constexpr uint32_t FREE_STACK_LIMIT = uint32_t(1) << 18;
 constexpr uint32_t HEADER = 32;
 constexpr uint32_t RED_ZONE = VELL_ASAN ? 16 : 0;
 constexpr uint64_t COMMIT_STEP = uint64_t(2) << 20;
@@ -92,7 +106,6 @@ void write_header(uint32_t at, const Header& h) {
     poison(at, HEADER);
 }
 
-inline uint32_t pad_for(uint32_t lead) { return (16 - lead % 16) % 16; }
 inline uint64_t round16(uint64_t n) { return (n + 15) & ~uint64_t(15); }
 
 bool commit_to(uint64_t end) {
@@ -246,8 +259,10 @@ void large_free(uint32_t at) {
     if (h.size >= RELEASE_AT) release_pages(at, h.size);
 }
 
-// A small chunk of class c (c × 16 bytes), from the class's list or its slab.
+// A small chunk of class c (c × 16 bytes), from the class's stack, its list or its slab.
 uint32_t small_allocate(uint32_t c) {
+    FreeStack& stack = free_stacks[c];
+    if (stack.count) return stack.offsets[--stack.count];
     uint32_t at = small_free[c];
     if (at) {
         unpoison(at, 4);
@@ -270,10 +285,28 @@ uint32_t small_allocate(uint32_t c) {
     return at;
 }
 
+// Whether the class's stack has room, grown (outside the arena) up to its limit.
+bool stack_has_room(FreeStack& stack) {
+    if (stack.count < stack.capacity) return true;
+    if (stack.capacity >= FREE_STACK_LIMIT) return false;
+    const uint32_t capacity = stack.capacity ? 2 * stack.capacity : 256;
+    auto* offsets = static_cast<uint32_t*>(std::realloc(stack.offsets, 4 * size_t(capacity)));
+    if (!offsets) return false;
+    stack.offsets = offsets;
+    stack.capacity = capacity;
+    return true;
+}
+
 void small_free_chunk(uint32_t at, uint32_t c) {
+    poison(at, c * 16);
+    FreeStack& stack = free_stacks[c];
+    if (stack_has_room(stack)) {
+        stack.offsets[stack.count++] = at;
+        return;
+    }
     unpoison(at, 4);
     std::memcpy(arena_base + at, &small_free[c], 4);
-    poison(at, c * 16);
+    poison(at, 4);
     small_free[c] = at;
 }
 
@@ -301,7 +334,7 @@ uint64_t arena_limit() { return limit; }
 
 uint64_t arena_extent() { return top; }
 
-void* arena_allocate(uint64_t bytes, uint32_t lead) {
+void* arena_detail::allocate_slow(uint64_t bytes, uint32_t lead) {
     uint32_t pad = pad_for(lead);
     uint64_t small = round16(pad + bytes + RED_ZONE);
     uint32_t at;
@@ -321,7 +354,7 @@ void* arena_allocate(uint64_t bytes, uint32_t lead) {
     return arena_base + block;
 }
 
-void arena_free(void* p, uint64_t bytes, uint32_t lead) {
+void arena_detail::free_slow(void* p, uint64_t bytes, uint32_t lead) {
     uint32_t pad = pad_for(lead);
     uint32_t block = uint32_t(static_cast<char*>(p) - arena_base);
     uint64_t small = round16(pad + bytes + RED_ZONE);

@@ -5,7 +5,7 @@
 // exactly W characters, stars when the text does not fit. The output grows as needed.
 //
 // Special cases: W = 0 gives each item its own width, one blank between items and none before
-// the first; an empty y gives an empty list; a NaN specification is "domain error", an infinite
+// the first; an empty y gives an empty list; a NaN spec is "domain error", an infinite
 // one "limit error"; exponent form with W = 0 prints without a field.
 #include "display/format_dyadic.h"
 

@@ -1,4 +1,4 @@
-// Dyadic format: x ": y, the numbers of y by width-and-decimals specifications, in fixed or
+// Dyadic format: x ": y, the numbers of y by width-and-decimals specs, in fixed or
 // exponent notation, spelled as the language spells numbers.
 #pragma once
 
@@ -6,7 +6,7 @@
 
 #include "core/forward.h"
 
-// One literal list per list of y (ranks 1 1). Each specification's integer part is the field
+// One literal list per list of y (ranks 1 1). Each spec's integer part is the field
 // width (0: as wide as the text), its first decimal the number of decimals; a negative one asks
 // for exponent notation. A number too wide for its field fills it with "*".
 [[nodiscard]] Array* format_with_spec(Array* x, Array* y, Array* self);
