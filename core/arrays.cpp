@@ -19,34 +19,6 @@ int64_t bytes_peak = 0;
 int64_t bytes_allocated = 0;
 uint32_t owner_changes = 0;
 
-uint32_t atom_size(uint32_t type) {
-    switch (type) {
-    case T_BOOLEAN:
-    case T_LITERAL:
-    case T_NAME:
-        return 1;
-    case T_INTEGER:
-    case T_BOXED:
-    case T_LPAR:
-    case T_RPAR:
-    case T_ASSIGN:
-    case T_MARK:
-        return 4;
-    case T_FLOATING:
-    case T_FILLBOX:
-    case T_SYMTAB:
-        return 8;
-    case T_COMPLEX:
-        return 16;
-    case T_VERB:
-    case T_ADVERB:
-    case T_CONJUNCTION:
-        return edition->function_atom_bytes;
-    default:
-        return 0;
-    }
-}
-
 uint32_t bytes_per_atom(uint32_t type) {
     uint32_t n = atom_size(type);
     if (n == 0) {
@@ -72,15 +44,9 @@ int64_t checked_product(int64_t n, const int32_t* lengths) {
     return over ? -1 : p;
 }
 
-int64_t block_bytes(uint32_t type, int64_t atom_count, int32_t rank) {
-    uint32_t size = atom_size(type);
-    if (atom_count < 0 || atom_count > 2147483647) return -1;
-    int64_t data = atom_count * size + ((type & T_BYTE_ATOMS) ? 1 : 0);
-    int64_t bytes = 4 * (4 + int64_t(rank) + (data + 3) / 4);
-    return bytes > 2147483647 ? -1 : bytes;
-}
+namespace {
 
-void* allocate_block(int64_t bytes, int32_t rank) {
+inline void* take_block(int64_t bytes, int32_t rank) {
     if (!poll_break()) return nullptr;
     if (edition->block_limit && bytes >= edition->block_limit) {
         signal_error(ERR_LIMIT);
@@ -97,11 +63,10 @@ void* allocate_block(int64_t bytes, int32_t rank) {
     return p;
 }
 
-void free_block(Array* a) {
-    int64_t bytes = block_bytes(a->type, a->atom_count, a->rank);
-    bytes_in_use -= bytes;
-    arena_free(a, uint64_t(bytes), atoms_lead(a->rank));
-}
+}  // namespace
+
+void* allocate_block(int64_t bytes, int32_t rank) { return take_block(bytes, rank); }
+
 
 void count_unmade_blocks(int64_t bytes) {
     bytes_allocated += bytes;
@@ -130,7 +95,7 @@ Array* alloc_array(uint32_t type, int64_t n, int32_t rank, const int32_t* shape)
         signal_error(ERR_WS_FULL);
         return nullptr;
     }
-    auto* a = static_cast<Array*>(allocate_block(bytes, rank));
+    auto* a = static_cast<Array*>(take_block(bytes, rank));
     if (!a) return nullptr;
     if (type & T_POINTER_ATOMS) std::memset(a, 0, size_t(bytes));
     a->use_count = 1;
@@ -174,15 +139,66 @@ void release_by(Array* a, uint64_t n) {
     free_block(a);
 }
 
+namespace {
+
+// The walks over every level, for arrays whose children hold references of their own, reached by
+// `times` paths at once.
+void retain_nested(Array* a, uint64_t times) {
+    DeepWalk walk;
+    walk.run(
+        a,
+        [times](Array* x, uint64_t n) {
+            return retain_by(x, walk_detail::times_of(n, times)), true;
+        },
+        [](Array*, uint64_t) {});
+}
+
+void release_nested(Array* a, uint64_t times) {
+    // A holder is released after everything below it, since that may free it.
+    DeepWalk walk;
+    walk.run(
+        a, [](Array*, uint64_t) { return true; },
+        [times](Array* x, uint64_t n) { release_by(x, walk_detail::times_of(n, times)); });
+}
+
+// The references of a boxed array: those to arrays without references are counted one by one,
+// each run of one reference to an array with references is walked once for the run.
+template <class Leaf, class Nested>
+void for_each_boxed_child(Array* a, Leaf&& leaf, Nested&& nested) {
+    const Ref* r = atoms<Ref>(a);
+    const int32_t n = a->atom_count;
+    for (int32_t i = 0; i < n;) {
+        const Ref ref = r[i++];
+        if (!ref) continue;
+        Array* c = deref(ref);
+        if (!(c->type & T_POINTER_ATOMS)) {
+            leaf(c);
+            continue;
+        }
+        uint64_t run = 1;
+        while (i < n && r[i] == ref) ++i, ++run;
+        nested(c, run);
+    }
+}
+
+}  // namespace
+
+// A boxed array's children are counted here directly; only those that hold references of their
+// own take the walk.
 void retain_deep(Array* a) {
     if (!a) return;
     if (!(a->type & T_POINTER_ATOMS)) {
         retain_by(a, 1);
         return;
     }
-    DeepWalk walk;
-    walk.run(
-        a, [](Array* x, uint64_t n) { return retain_by(x, n), true; }, [](Array*, uint64_t) {});
+    if (a->type != T_BOXED) {
+        retain_nested(a, 1);
+        return;
+    }
+    retain_by(a, 1);
+    for_each_boxed_child(
+        a, [](Array* c) { retain_by(c, 1); },
+        [](Array* c, uint64_t run) { retain_nested(c, run); });
 }
 
 void release_deep(Array* a) {
@@ -191,10 +207,14 @@ void release_deep(Array* a) {
         release_shallow(a);
         return;
     }
-    // A holder is released after everything below it, since that may free it.
-    DeepWalk walk;
-    walk.run(
-        a, [](Array*, uint64_t) { return true; }, [](Array* x, uint64_t n) { release_by(x, n); });
+    if (a->type != T_BOXED) {
+        release_nested(a, 1);
+        return;
+    }
+    for_each_boxed_child(
+        a, [](Array* c) { release_by(c, 1); },
+        [](Array* c, uint64_t run) { release_nested(c, run); });
+    release_by(a, 1);
 }
 
 Array* visit_children(Array* a, ChildRoutine fn) {

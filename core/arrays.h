@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/arena.h"
+#include "core/edition.h"
 #include "core/forward.h"
 
 // Counters of the arena's use, in bytes. bytes_allocated never decreases.
@@ -54,14 +55,28 @@ inline void set_box_item(Array* a, int64_t i, const Array* item) { atoms<Ref>(a)
 
 // Atom size of a type; 0 (and "system error") for an unknown code.
 uint32_t bytes_per_atom(uint32_t type);
-// Atom size without the error, for callers that know the code is valid.
-uint32_t atom_size(uint32_t type);
+
+// Atom sizes by the bit of the type code; 0 for the function types, whose size is the edition's.
+inline constexpr uint8_t ATOM_SIZES[16] = {1, 1, 4, 8, 16, 4, 8, 0, 0, 0, 1, 4, 4, 4, 4, 8};
+
+// Atom size without the error, for callers that know the code is valid (0 for an unknown code).
+[[nodiscard]] inline uint32_t atom_size(uint32_t type) {
+    if (type & T_FUNCTION) return (type & (type - 1)) ? 0 : edition->function_atom_bytes;
+    if (type == 0 || (type & (type - 1)) || type > T_SYMTAB) return 0;
+    return ATOM_SIZES[__builtin_ctz(type)];
+}
 
 // The product of n axis lengths in 64 bits: 0 when any is 0, -1 when it passes 2147483647.
 [[nodiscard]] int64_t checked_product(int64_t n, const int32_t* lengths);
 
 // The block size of an array; -1 when it does not fit in a signed 32-bit byte count.
-[[nodiscard]] int64_t block_bytes(uint32_t type, int64_t atom_count, int32_t rank);
+[[nodiscard]] inline int64_t block_bytes(uint32_t type, int64_t atom_count, int32_t rank) {
+    const uint32_t size = atom_size(type);
+    if (atom_count < 0 || atom_count > 2147483647) return -1;
+    const int64_t data = atom_count * size + ((type & T_BYTE_ATOMS) ? 1 : 0);
+    const int64_t bytes = 4 * (4 + int64_t(rank) + (data + 3) / 4);
+    return bytes > 2147483647 ? -1 : bytes;
+}
 
 // A raw block of `bytes` for an array of `rank`, counted; null with an error on failure.
 void* allocate_block(int64_t bytes, int32_t rank);
@@ -71,7 +86,11 @@ void* allocate_block(int64_t bytes, int32_t rank);
 [[nodiscard]] Array* alloc_array(uint32_t type, int64_t n, int32_t rank, const int32_t* shape);
 
 // Gives back the block of an array whose count has reached 0 (or was never entered).
-void free_block(Array* a);
+inline void free_block(Array* a) {
+    const int64_t bytes = block_bytes(a->type, a->atom_count, a->rank);
+    bytes_in_use -= bytes;
+    arena_free(a, uint64_t(bytes), atoms_lead(a->rank));
+}
 
 // The space counters for a faster path that makes fewer temporaries than the plain algorithm:
 // count_unmade_blocks counts blocks of `bytes` in all that the plain algorithm would have made at

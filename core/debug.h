@@ -30,7 +30,7 @@ extern Array* resume_value;           // the value given to 13!:6 (retained), or
 // Called by the parser after it has pushed a sentence's frame: whether a stop is set on this line
 // of a named definition.
 [[nodiscard]] bool stop_check();
-// Whether the line specification at p (up to the entry's ";" or the end) names the line whose
+// Whether the line spec at p (up to the entry's ";" or the end) names the line whose
 // index is written in number for the valence (2 the dyad, else the monad).
 [[nodiscard]] bool stop_matches_line(const char* p, const char* end, const char* number,
                                      int32_t valence);

@@ -85,7 +85,7 @@ const char* write_block(size_t n, const char* text) {
     return text + n;
 }
 
-bool poll_break() {
+bool poll_break_counted() {
     if (session_manager_active) session_poll_break();
     if (break_count.load(std::memory_order_relaxed) != 0) {
         break_count.store(0, std::memory_order_relaxed);

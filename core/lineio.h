@@ -38,8 +38,15 @@ bool next_script_line(const char* prompt_text);
 // input-interrupt tests.
 [[nodiscard]] Array* accept_stream_line(int32_t n, char* text, bool from_script);
 
-// True when no error is pending after a counted break has been turned into "break".
-bool poll_break();
+// True when no error is pending after a counted break has been turned into "break". The common
+// case (no session to ask, no break counted) is two loads, so allocation may poll every time.
+bool poll_break_counted();
+inline bool poll_break() {
+    extern uint8_t error_number;
+    if (session_manager_active || break_count.load(std::memory_order_relaxed) != 0)
+        return poll_break_counted();
+    return error_number == 0;
+}
 
 void write_char(char c);
 void write_string(const char* text);

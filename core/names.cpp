@@ -38,7 +38,10 @@ bool is_freed(const SymbolSlot& slot) { return slot.name == ref_of(the_mark); }
 
 bool same_name(Ref r, NameText name) {
     const Array* a = deref(r);
-    return a->atom_count == name.n && std::memcmp(atoms<uint8_t>(a), name.s, size_t(name.n)) == 0;
+    if (a->atom_count != name.n) return false;
+    const uint8_t* s = atoms<uint8_t>(a);
+    if (s[0] != name.s[0]) return false;
+    return name.n <= 1 || std::memcmp(s + 1, name.s + 1, size_t(name.n - 1)) == 0;
 }
 
 // Whether a table has an empty slot other than the one at `taken`.

@@ -43,13 +43,36 @@ constexpr uint32_t A = T_ADVERB;
 constexpr uint32_t C = T_CONJUNCTION;
 constexpr uint32_t ANY = T_ANY;
 
-inline Array* slot(Ref* stack, int32_t i) { return deref(stack[i]); }
+// Stack slots always hold a token.
+inline Array* slot(Ref* stack, int32_t i) { return reinterpret_cast<Array*>(arena_base + stack[i]); }
 
 bool is_argument_name(const Array* w) {
     if (w->atom_count != 1) return false;
     const uint8_t c = atoms<uint8_t>(w)[0];
     return c == edition->spelling->id_x || c == edition->spelling->id_y;
 }
+
+// For each of the four slots and each type bit, the set of rows whose mask for that slot holds
+// the bit. The rows that fit four slots are the intersection of their four sets, and the first of
+// them is the lowest bit: the row that trying the rows in order would find.
+struct RuleSets {
+    uint16_t fits[4][16];
+};
+
+constexpr RuleSets make_rule_sets(const ParseRule (&rows)[parse_rule_count]) {
+    RuleSets sets{};
+    for (int32_t r = 0; r < parse_rule_count; ++r)
+        for (int32_t k = 0; k < 4; ++k)
+            for (int32_t bit = 0; bit < 16; ++bit)
+                if (rows[r].mask[k] & (uint32_t(1) << bit)) sets.fits[k][bit] |= uint16_t(1u << r);
+    return sets;
+}
+
+// A token's set for slot k: every type is exactly one bit of the sixteen.
+inline uint32_t rows_fitting(const RuleSets& sets, int32_t k, uint32_t type) {
+    return sets.fits[k][__builtin_ctz(type | 0x10000) & 15];
+}
+
 
 bool depth_exhausted() {
     if (call_depth + 1 < edition->max_call_depth) return false;
@@ -78,7 +101,7 @@ Array* self_for(Array* v) {
 }  // namespace
 
 // Order: the rows are tried first to last.
-const ParseRule parse_table[parse_rule_count] = {
+extern constexpr ParseRule parse_table[parse_rule_count] = {
     // slot 0         slot 1    slot 2    slot 3    exec             verb translation
     //   modifier translation                  begin end position
     {{E, V, N, ANY}, &rule_monad, &verb_translate_monad,
@@ -109,13 +132,27 @@ const ParseRule parse_table[parse_rule_count] = {
      &translate_parens, 0, 2, 0},
 };
 
+namespace {
+
+constexpr RuleSets RULE_SETS = make_rule_sets(parse_table);
+static_assert(parse_rule_count <= 16);
+
+}  // namespace
+
 const ParseRule* matching_rule(Ref* stack, int32_t b) {
-    const uint32_t t0 = slot(stack, b)->type, t1 = slot(stack, b + 1)->type,
-                   t2 = slot(stack, b + 2)->type, t3 = slot(stack, b + 3)->type;
-    for (const ParseRule& r : parse_table)
-        if ((t0 & r.mask[0]) && (t1 & r.mask[1]) && (t2 & r.mask[2]) && (t3 & r.mask[3]))
-            return &r;
-    return nullptr;
+    const uint32_t rows = rows_fitting(RULE_SETS, 0, slot(stack, b)->type) &
+                          rows_fitting(RULE_SETS, 1, slot(stack, b + 1)->type) &
+                          rows_fitting(RULE_SETS, 2, slot(stack, b + 2)->type) &
+                          rows_fitting(RULE_SETS, 3, slot(stack, b + 3)->type);
+    return rows ? &parse_table[__builtin_ctz(rows)] : nullptr;
+}
+
+const ParseRule* parse_rule_for(const uint32_t types[4]) {
+    const uint32_t rows = rows_fitting(RULE_SETS, 0, types[0]) &
+                          rows_fitting(RULE_SETS, 1, types[1]) &
+                          rows_fitting(RULE_SETS, 2, types[2]) &
+                          rows_fitting(RULE_SETS, 3, types[3]);
+    return rows ? &parse_table[__builtin_ctz(rows)] : nullptr;
 }
 
 Array* apply_monad_as_self(Array* y, Array* v) {

@@ -33,6 +33,9 @@ struct ParseRule {
 
 constexpr int32_t parse_rule_count = 13;
 extern const ParseRule parse_table[parse_rule_count];
+// The first row whose masks fit the types of the top four slots (slot 0 first), or null: found
+// from per-slot sets of rows rather than by trying every row.
+[[nodiscard]] const ParseRule* parse_rule_for(const uint32_t types[4]);
 
 // The first row whose masks fit the four slots from the stack top b; null when none does.
 [[nodiscard]] const ParseRule* matching_rule(Ref* stack, int32_t b);

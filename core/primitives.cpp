@@ -18,6 +18,7 @@
 #include "core/startup.h"
 #include "core/words.h"
 #include "display/format.h"
+#include "display/format_dyadic.h"
 #include "edition16/level51.h"
 #include "operators/affixes.h"
 #include "operators/amend.h"
@@ -171,7 +172,7 @@ constexpr PrimitiveRow ROWS_7[] = {
     verb(175, &curtail_monad, nullptr, I, 0, 0),       // }: drop_last
     conjunction(177, &make_from_verb_list),            // `:
     verb(178, &execute_monad, &execute_with_fallback_dyad, 1, 1, 1, 179), // ".
-    verb(179, &format_monad, N2, I, 1, 1, 178),        // ": format_noun, format_with_spec
+    verb(179, &format_monad, &format_with_spec, I, 1, 1, 178), // ": format_noun, format_with_spec
     conjunction(180, &make_under),                     // &.
     conjunction(181, &make_compose_infinite),          // &:
     conjunction(182, &make_fit),                       // !.
@@ -285,7 +286,7 @@ constexpr PrimitiveRow ROWS_51A[] = {
     verb(175, &curtail_monad, nullptr, I, 0, 0),       // }: drop_last
     conjunction(177, &make_from_verb_list),            // `:
     verb(178, &execute_monad, &execute_with_fallback_dyad, 1, 1, 1, 179), // ".
-    verb(179, &format_monad, N2, I, 1, 1, 178),        // ": format_noun, format_with_spec
+    verb(179, &format_monad, &format_with_spec, I, 1, 1, 178), // ": format_noun, format_with_spec
     conjunction(180, &make_under),                     // &.
     conjunction(181, &make_compose_infinite),          // &:
     conjunction(182, &make_fit),                       // !.

@@ -103,6 +103,21 @@ Array* impossible() {
     return nullptr;
 }
 
+// The value of a rule's span. One that depends on the operands is computed from the placeholder
+// verb, standing for the operands to come; when the placeholder cannot give it (an operand meant
+// to be a noun, as in x. : 1), there is no tacit form, and the explicit modifier is made without
+// an error. A break still ends the translation.
+Array* value_of(RuleAction rule, int32_t begin, int32_t end, Ref* stack) {
+    if (!any_dependent(begin, end)) return rule(begin, end, stack);
+    const uint8_t display = error_display_enabled;
+    error_display_enabled = 0;
+    Array* z = rule(begin, end, stack);
+    error_display_enabled = display;
+    if (z || error_number == ERR_BREAK) return z;
+    error_number = 0;
+    return impossible();
+}
+
 Array* fork_translation(const Tine& f, const Tine& g, const Tine& h) {
     const bool conjunction = translation->conjunction;
     const bool df = f.translation, dg = g.translation, dh = h.translation;
@@ -217,7 +232,7 @@ Array* modifier_translate_dyad(int32_t begin, int32_t end, Ref* stack) {
 }
 
 Array* modifier_translate_adverb(int32_t begin, int32_t end, Ref* stack) {
-    Array* z = rule_adverb(begin, end, stack);
+    Array* z = value_of(&rule_adverb, begin, end, stack);
     Array* t = translation_at(begin);
     if (!z || !t) return z;
     produce_translation(compose_translations(t, slot(stack, end)));
@@ -225,7 +240,7 @@ Array* modifier_translate_adverb(int32_t begin, int32_t end, Ref* stack) {
 }
 
 Array* modifier_translate_conjunction(int32_t begin, int32_t end, Ref* stack) {
-    Array* z = rule_conjunction(begin, end, stack);
+    Array* z = value_of(&rule_conjunction, begin, end, stack);
     if (!z) return nullptr;
     Array* l = translation_at(begin);
     Array* r = translation_at(end);

@@ -59,9 +59,10 @@ void pop_temp_block() {
     release_shallow(popped);
 }
 
-Array* push_temp(Array* a) {
-    if (!a) return nullptr;
-    if (!(a->type & T_POINTER_ATOMS)) return enter(a) ? a : nullptr;
+namespace {
+
+// The walk over every level, for arrays whose children hold references of their own.
+Array* push_nested(Array* a) {
     // A push that cannot finish takes back what it entered, so that no entry stands for a use
     // its caller is about to give back.
     const int32_t start = temp_position();
@@ -79,13 +80,41 @@ Array* push_temp(Array* a) {
     return nullptr;
 }
 
+}  // namespace
+
+// A boxed array's children that hold no references are entered here directly; only those that do
+// take the walk.
+Array* push_temp_walk(Array* a) {
+    if (!a) return nullptr;
+    if (!(a->type & T_POINTER_ATOMS)) return enter(a) ? a : nullptr;
+    if (a->type != T_BOXED) return push_nested(a);
+    const int32_t start = temp_position();
+    const Ref* r = atoms<Ref>(a);
+    for (int32_t i = 0; i < a->atom_count; ++i) {
+        Array* c = deref(r[i]);
+        if (!c) continue;
+        if (!((c->type & T_POINTER_ATOMS) ? push_nested(c) != nullptr : enter(c))) {
+            drop_entries_to(start);
+            return nullptr;
+        }
+    }
+    if (!enter(a)) {
+        drop_entries_to(start);
+        return nullptr;
+    }
+    return a;
+}
+
 int32_t free_temps_to(int32_t mark) {
     while (mark < temp_position()) {
         if (temp_index <= 1) {
             pop_temp_block();
-        } else {
-            --temp_index;
-            release_shallow(deref(temp_slots[temp_index]));
+            continue;
+        }
+        const int32_t lowest = mark - temp_base > 1 ? mark - temp_base : 1;
+        while (temp_index > lowest) {
+            Array* a = deref(temp_slots[--temp_index]);
+            if (a->use_count < PERMANENT_USE_COUNT && --a->use_count == 0) free_block(a);
         }
     }
     return mark;

@@ -6,6 +6,7 @@
 // block. Entries do not change counts; each stands for one of the uses already in use_count.
 #pragma once
 
+#include "core/arena.h"
 #include "core/forward.h"
 
 constexpr int32_t TEMP_BLOCK_SLOTS = 2000;
@@ -17,9 +18,16 @@ extern Ref* temp_slots;
 
 [[nodiscard]] inline int32_t temp_position() { return temp_base + temp_index; }
 
-// Enters a (and first everything it holds); null when the stack cannot grow.
-Array* push_temp(Array* a);
+// Enters a (and everything it holds); null when the stack cannot grow.
+Array* push_temp_walk(Array* a);
 bool push_temp_block();
+inline Array* push_temp(Array* a) {
+    if (a && !(a->type & T_POINTER_ATOMS) && temp_index < TEMP_BLOCK_SLOTS) {
+        temp_slots[temp_index++] = static_cast<Ref>(reinterpret_cast<char*>(a) - arena_base);
+        return a;
+    }
+    return push_temp_walk(a);
+}
 void pop_temp_block();
 int32_t free_temps_to(int32_t mark);
 

@@ -165,7 +165,7 @@ Array* amend_dyad(Array* x, Array* y, Array* self) {
 
 void offer_to_amend(Array* y, Array* v) {
     amend_owned_argument = nullptr;
-    if (!y || !v || y->use_count != 1 || v->type != T_VERB) return;
+    if (!y || !v || y->use_count != 1 || v->type != T_VERB || is_level_51a()) return;
     if (dyad_routine(body_of(v)->dyad) != &amend_dyad) return;
     // Not one of the sentence's own words, which its frame shows again after an error.
     Array* frame = exec_stack_top;

@@ -80,10 +80,28 @@ constexpr const char* EQUAL_TABLE = "=/";
 constexpr const char* SHAPE_INDICES = "i.@$";
 constexpr const char* REVERSE_DERIVATIVE = "(|.=/])@(i.@$)";
 constexpr const char* TRANSPOSE_DERIVATIVE = "(|:=/])@(i.@$)";
-constexpr const char* SUM_DERIVATIVE = "({. =/ */@}.@$ | ])@(i.@$)";
-constexpr const char* SUM_PREFIX_DERIVATIVE = ">:/~@(i.@$)";
-constexpr const char* SUM_SUFFIX_DERIVATIVE = "<:/~@(i.@$)";
-constexpr const char* MATRIX_PRODUCT = "+/ .*";
+// The derivative of +/ : atom (i, J) of y against atom J of the sum. The tensors of a derivative
+// run over the argument's axes first, then over the result's, as the numeric derivative's do.
+constexpr const char* SUM_DERIVATIVE = "((*/@}.@$ | ]) =/ {.)@(i.@$)";
+// The derivatives of +/\ and +/\. : atom (i, J) of y against atom (a, J) of the sums, for i at
+// most a (prefixes) or at least a (suffixes).
+constexpr const char* SUM_PREFIX_DERIVATIVE =
+    "(((<.@% */@}.@$) <:/ (<.@% */@}.@$)) *. ((*/@}.@$ | ]) =/ (*/@}.@$ | ])))@(i.@$)";
+constexpr const char* SUM_SUFFIX_DERIVATIVE =
+    "(((<.@% */@}.@$) >:/ (<.@% */@}.@$)) *. ((*/@}.@$ | ]) =/ (*/@}.@$ | ])))@(i.@$)";
+// The chain rule's product: x is the boxed pair of w' y and v' w y, y the argument; the first
+// is summed against the second over every axis of w y (none for a scalar w y, so an outer
+// product), by the matrix product of the two made tables.
+constexpr const char* CHAIN_PRODUCT =
+    "'' : '(((#$y.) {. $a) , k }. $b) $ , (((*/ (#$y.) {. $a) , n) $ , a) +/ . * "
+    "(n , */ k }. $b) $ , b [ n =. */ k {. $b [ k =. (#$a) - #$y. [ a =. >{.x. [ b =. >{:x.'";
+// The product rule's terms at an array: x is the boxed pair of a tensor a over the argument y's
+// axes and a tine's value b; every cell of a after y's axes is multiplied by (or divided by) the
+// whole of b.
+constexpr const char* TENSOR_TIMES =
+    "'' : 'a *\"(((#$a) - #$y.) , #$b) b [ a =. >{.x. [ b =. >{:x.'";
+constexpr const char* TENSOR_DIVIDE =
+    "'' : 'a %\"(((#$a) - #$y.) , #$b) b [ a =. >{.x. [ b =. >{:x.'";
 constexpr const char* BINOMIAL_TWO_COEFFICIENTS = "0 _0.5 0.5";
 constexpr const char* EXPONENTIAL_SERIES =
     "'g (] * g >:@~: g@+:)^:_ ] 1 [. g=.p.&y.@(^ t.)@i.' : '' \" 0";
@@ -156,24 +174,53 @@ Array* coefficient_list_verb(Array* c) {
     return at(bond(prim('{'), append(c, boolean_zero)), bond(tally(c), prim(ID_FLOOR)));
 }
 
-// The derivative of the fork (f g h) from the derivatives of its tines, by g.
-Array* fork_derivative(Array* fork, Array* fd, Array* hd) {
+// The fork ((t ,&< p) c ]): the phrase c applied to the pair of the tensor t y and the value p y,
+// with the argument y.
+Array* tensor_product(Array* t, Array* p, const char* phrase) {
+    Array* pair = make_fork(t, bond(prim(','), prim('<')), p);
+    return make_fork(pair, run_phrase(phrase), prim(']'));
+}
+
+// The derivative of the fork (f g h) from the derivatives of its tines, by g. The derivatives
+// are atom by atom, or (tensor) tensors over the argument's axes, whose products with the
+// tines' values pair each cell of the tensor with the whole value.
+Array* fork_derivative(Array* fork, Array* fd, Array* hd, bool tensor) {
     Array* f = operand_f(fork);
     Array* g = operand_g(fork);
     Array* h = operand_h(fork);
     if (!is_primitive(g)) return nullptr;
+    Array* fd_h = tensor ? tensor_product(fd, h, TENSOR_TIMES) : times_fork(fd, h);
+    Array* hd_f = tensor ? tensor_product(hd, f, TENSOR_TIMES) : times_fork(f, hd);
     switch (id_of(g)) {
-    case '%':
-        return make_fork(make_fork(times_fork(fd, h), prim('-'), times_fork(f, hd)), prim('%'),
-                         at(prim(ID_SQUARE), h));
+    case '%': {
+        Array* numerator = make_fork(fd_h, prim('-'), hd_f);
+        Array* square = at(prim(ID_SQUARE), h);
+        return tensor ? tensor_product(numerator, square, TENSOR_DIVIDE)
+                      : make_fork(numerator, prim('%'), square);
+    }
     case '*':
-        return make_fork(times_fork(fd, h), prim('+'), times_fork(f, hd));
+        return make_fork(fd_h, prim('+'), hd_f);
     case '+':
     case '-':
         return make_fork(fd, g, hd);
     default:
         return nullptr;
     }
+}
+
+using Derive = Array* (*)(Array*);
+
+// (v')"n for u = v"n, v' by the given rules.
+Array* rank_rule(Array* u, Derive derive) {
+    Array* d = derive(operand_f(u));
+    return d ? rank_conjunction(d, operand_g(u), nullptr) : nullptr;
+}
+
+// The fork rule, with the outer tines' derivatives by the given rules.
+Array* fork_rule(Array* u, Derive derive) {
+    Array* fd = derive(operand_f(u));
+    Array* hd = fd ? derive(operand_h(u)) : nullptr;
+    return hd ? fork_derivative(u, fd, hd, derive == &derivative_of) : nullptr;
 }
 
 // The derivative of a bonded atomic verb whose noun is a scalar.
@@ -303,8 +350,7 @@ Array* scalar_derivative(Array* u) {
             return is_numeric_noun(f) && f->rank == 0 && all_zero(operand_g(u))
                        ? mark.keep(constant_verb(boolean_zero))
                        : nullptr;
-        Array* d = scalar_derivative(f);
-        return d ? mark.keep(rank_conjunction(d, operand_g(u), nullptr)) : nullptr;
+        return mark.keep(rank_rule(u, &scalar_derivative));
     }
     if (is_composition(u, true)) {
         Array* v = operand_f(u);
@@ -314,12 +360,7 @@ Array* scalar_derivative(Array* u) {
         if (!wd) return nullptr;
         return mark.keep(times_fork(wd, at(vd, w)));
     }
-    if (id == ID_FORK) {
-        Array* fd = scalar_derivative(operand_f(u));
-        Array* hd = fd ? scalar_derivative(operand_h(u)) : nullptr;
-        if (!hd) return nullptr;
-        return mark.keep(fork_derivative(u, fd, hd));
-    }
+    if (id == ID_FORK) return mark.keep(fork_rule(u, &scalar_derivative));
     if (!is_primitive(u)) return nullptr;
     if (id >= ID_CONSTANT_0 && id <= ID_CONSTANT_0 + 9) return mark.keep(prim(ID_CONSTANT_0));
     switch (id) {
@@ -363,8 +404,7 @@ Array* derivative_of(Array* u) {
             Array* zeros = at(bond(prim('$'), boolean_zero), prim('$'));
             return mark.keep(rank_conjunction(zeros, operand_g(u), nullptr));
         }
-        Array* d = derivative_of(f);
-        return d ? mark.keep(rank_conjunction(d, operand_g(u), nullptr)) : nullptr;
+        return mark.keep(rank_rule(u, &derivative_of));
     }
     if (is_composition(u, false)) {
         Array* v = operand_f(u);
@@ -372,19 +412,18 @@ Array* derivative_of(Array* u) {
         Array* wd = derivative_of(w);
         Array* vd = wd ? derivative_of(v) : nullptr;
         if (!vd) return nullptr;
-        return mark.keep(make_fork(wd, run_phrase(MATRIX_PRODUCT), at(vd, w)));
+        Array* chain = tensor_product(wd, at(vd, w), CHAIN_PRODUCT);
+        // At w's rank, as v@w itself applies, so that a cell's derivative is taken cell by cell.
+        const int32_t r = monad_rank_of(w);
+        if (chain && r < I) chain = rank_conjunction(chain, make_integer_scalar(r), nullptr);
+        return mark.keep(chain);
     }
     if (is_insert_of(u, '+')) return mark.keep(run_phrase(SUM_DERIVATIVE));
     if ((id == ID_PREFIX || id == ID_SUFFIX) && is_insert_of(operand_f(u), '+'))
         return mark.keep(run_phrase(id == ID_PREFIX ? SUM_PREFIX_DERIVATIVE : SUM_SUFFIX_DERIVATIVE));
     if (is_primitive(u, ID_REVERSE)) return mark.keep(run_phrase(REVERSE_DERIVATIVE));
     if (is_primitive(u, ID_TRANSPOSE)) return mark.keep(run_phrase(TRANSPOSE_DERIVATIVE));
-    if (id == ID_FORK) {
-        Array* fd = derivative_of(operand_f(u));
-        Array* hd = fd ? derivative_of(operand_h(u)) : nullptr;
-        if (!hd) return nullptr;
-        return mark.keep(fork_derivative(u, fd, hd));
-    }
+    if (id == ID_FORK) return mark.keep(fork_rule(u, &derivative_of));
     return nullptr;
 }
 

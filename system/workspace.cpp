@@ -453,20 +453,14 @@ bool load_records(Workspace& ws, const uint8_t* load) {
     return true;
 }
 
-// Names of the file that end in ":" and are defined in the session take no part in a copy.
-void drop_protected_file_names(Workspace& ws, uint8_t* drop) {
+// Takes out of the file's lists, for this call, the names the session defines: all of them
+// (for 2!:5), or only those that end in ":" (for 2!:4: such names cannot be reassigned).
+void drop_defined_file_names(Workspace& ws, uint8_t* drop, bool protected_only) {
     for (size_t k = 0; k < ws.names.size(); ++k) {
         const char* s = file_name_chars(ws, k);
         const int32_t n = ws.names[k].length;
-        if (n && s[n - 1] == ':' && defined_global(s, n)) drop[k] = 1;
+        if ((!protected_only || (n && s[n - 1] == ':')) && defined_global(s, n)) drop[k] = 1;
     }
-    drop_rows(ws, drop);
-    std::memset(drop, 0, ws.rows.size());
-}
-
-void drop_defined_file_names(Workspace& ws, uint8_t* drop) {
-    for (size_t k = 0; k < ws.names.size(); ++k)
-        if (defined_global(file_name_chars(ws, k), ws.names[k].length)) drop[k] = 1;
     drop_rows(ws, drop);
     std::memset(drop, 0, ws.rows.size());
 }
@@ -605,14 +599,6 @@ Array* list_file_names(Workspace& ws, Array*) {
     return z;
 }
 
-Array* copy_all_names(Workspace& ws, Array*) {
-    Array* flags = row_flags(ws);
-    if (!flags) return nullptr;
-    drop_protected_file_names(ws, atoms<uint8_t>(flags));
-    std::memset(atoms<uint8_t>(flags), 1, ws.rows.size());
-    return load_records(ws, atoms<uint8_t>(flags)) ? boolean_one : nullptr;
-}
-
 // The names of x found in the file are loaded; 1 for each found.
 Array* copy_found(Workspace& ws, Array* x, uint8_t* load) {
     Array* z = alloc_array(T_BOOLEAN, x->atom_count, x->rank, axes(x));
@@ -627,26 +613,16 @@ Array* copy_found(Workspace& ws, Array* x, uint8_t* load) {
     return load_records(ws, load) ? z : nullptr;
 }
 
-Array* copy_named(Workspace& ws, Array* x) {
+// 2!:4 and 2!:5, all names (x null) or the names x.
+template <bool UNSET>
+Array* copy_names(Workspace& ws, Array* x) {
     Array* flags = row_flags(ws);
     if (!flags) return nullptr;
-    drop_protected_file_names(ws, atoms<uint8_t>(flags));
-    return copy_found(ws, x, atoms<uint8_t>(flags));
-}
-
-Array* copy_all_unset(Workspace& ws, Array*) {
-    Array* flags = row_flags(ws);
-    if (!flags) return nullptr;
-    drop_defined_file_names(ws, atoms<uint8_t>(flags));
-    std::memset(atoms<uint8_t>(flags), 1, ws.rows.size());
-    return load_records(ws, atoms<uint8_t>(flags)) ? boolean_one : nullptr;
-}
-
-Array* copy_named_unset(Workspace& ws, Array* x) {
-    Array* flags = row_flags(ws);
-    if (!flags) return nullptr;
-    drop_defined_file_names(ws, atoms<uint8_t>(flags));
-    return copy_found(ws, x, atoms<uint8_t>(flags));
+    uint8_t* f = atoms<uint8_t>(flags);
+    drop_defined_file_names(ws, f, !UNSET);
+    if (x) return copy_found(ws, x, f);
+    std::memset(f, 1, ws.rows.size());
+    return load_records(ws, f) ? boolean_one : nullptr;
 }
 
 Array* reserved_body(Workspace&, Array*) { return fail_with(ERR_NONCE); }
@@ -712,18 +688,18 @@ Array* ws_reserved_dyad(Array* x, Array* y, Array* self) {
     return ws_dyad<reserved_body, WsMode::UPDATE>(x, y, self);
 }
 
-Array* ws_copy(Array* y, Array* self) { return ws_monad<copy_all_names, WsMode::READ>(y, self); }
+Array* ws_copy(Array* y, Array* self) { return ws_monad<copy_names<false>, WsMode::READ>(y, self); }
 
 Array* ws_copy_named(Array* x, Array* y, Array* self) {
-    return ws_dyad<copy_named, WsMode::READ>(x, y, self);
+    return ws_dyad<copy_names<false>, WsMode::READ>(x, y, self);
 }
 
 Array* ws_copy_unset(Array* y, Array* self) {
-    return ws_monad<copy_all_unset, WsMode::READ>(y, self);
+    return ws_monad<copy_names<true>, WsMode::READ>(y, self);
 }
 
 Array* ws_copy_named_unset(Array* x, Array* y, Array* self) {
-    return ws_dyad<copy_named_unset, WsMode::READ>(x, y, self);
+    return ws_dyad<copy_names<true>, WsMode::READ>(x, y, self);
 }
 
 Array* ws_erase_names(Array* x, Array* y, Array* self) {

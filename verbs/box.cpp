@@ -27,10 +27,40 @@ constexpr uint32_t BOX_TYPES = T_BOXED | T_FILLBOX;
 struct OpenPlan {
     int32_t d = 0;
     uint32_t type = 0;
+    bool uniform = false;   // every item of the type and of the cell's shape: no fill, no padding
 };
+
+// Whether every item is a non-empty array of one type and one shape (the common case of results
+// assembled by the cell engine).
+bool all_alike(const Array* y) {
+    const int32_t n = y->atom_count;
+    const Array* first = box_item(y, 0);
+    if (is_empty(first)) return false;
+    const uint32_t t = first->type;
+    const int32_t r = first->rank;
+    for (int32_t i = 1; i < n; ++i) {
+        const Array* item = box_item(y, i);
+        if (item->type != t || item->rank != r || item->atom_count != first->atom_count ||
+            (r && std::memcmp(axes(item), axes(first), 4 * size_t(r)) != 0))
+            return false;
+    }
+    return true;
+}
 
 bool plan_open(const Array* y, OpenPlan* plan, int32_t* cell) {
     const int32_t n = y->atom_count;
+    if (n > 0 && all_alike(y)) {
+        const Array* first = box_item(y, 0);
+        if (!(first->type & T_NOUN)) {
+            signal_error(ERR_DOMAIN);
+            return false;
+        }
+        plan->d = first->rank;
+        plan->type = first->type;
+        plan->uniform = true;
+        std::memcpy(cell, axes(first), 4 * size_t(first->rank));
+        return true;
+    }
     int32_t d = 0, k = MAX_RANK;
     uint32_t t = 0;
     for (int32_t i = 0; i < n; ++i) {
@@ -79,6 +109,22 @@ Array* open_items(Array* y) {
     if (!z || cell_atoms == 0) return z;
     const uint32_t size = atom_size(plan.type);
     char* out = atoms<char>(z);
+    if (plan.uniform) {
+        const int32_t n = y->atom_count;
+        const Ref* items = atoms<Ref>(y);
+        if (cell_atoms == 1 && size == 4) {
+            uint32_t* to = reinterpret_cast<uint32_t*>(out);
+            for (int32_t i = 0; i < n; ++i) to[i] = atoms<uint32_t>(deref(items[i]))[0];
+        } else if (cell_atoms == 1 && size == 8) {
+            uint64_t* to = reinterpret_cast<uint64_t*>(out);
+            for (int32_t i = 0; i < n; ++i) to[i] = atoms<uint64_t>(deref(items[i]))[0];
+        } else {
+            const size_t bytes = size_t(cell_atoms) * size;
+            for (int32_t i = 0; i < n; ++i, out += bytes)
+                std::memcpy(out, atoms<char>(deref(items[i])), bytes);
+        }
+        return z;
+    }
     fill_atoms(plan.type, total, out);
     for (int32_t i = 0; i < y->atom_count && !error_number; ++i, out += cell_atoms * size) {
         Array* item = box_item(y, i);

@@ -8,10 +8,10 @@
 // - A column's length is summed after scaling the column by a power of two near its largest
 //   magnitude, so it neither overflows above about 1e154 nor underflows below 1e-154; scaling by
 //   a power of two is exact, so in between the length is the unscaled one to the last bit.
-// - A table without an inverse is "domain error": for boolean and integer square tables, when
-//   the determinant (the product of R's diagonal) rounds to 0; otherwise when a column's part
-//   outside the span of the columns before it is negligible beside the column. Lists and scalars
-//   keep the reciprocal's rule (%. 0 is infinity).
+// - A table without an inverse is "domain error": when a column's part outside the span of the
+//   columns before it is negligible beside the column, and for boolean and integer square tables
+//   also when the determinant (the product of R's diagonal) rounds to 0. Lists and scalars keep
+//   the plain quotient (%. 0 0 is 0 0).
 // - A result that holds a NaN the arguments did not is "domain error", never a value.
 #include "verbs/matrix.h"
 
@@ -152,19 +152,15 @@ bool inverse_parts(Array* y, InverseParts* out) {
     out->r = r;
     if (y->rank == 2) {
         const bool square = axes(y)[0] == axes(y)[1];
-        if (square && (y->type == T_BOOLEAN || y->type == T_INTEGER)) {
-            const double k = determinant_magnitude(r);
-            if (k == 0) {
-                signal_error(ERR_DOMAIN);
-                return false;
-            }
-            if (k <= ROUNDING_LIMIT) {
-                round_rational_result(k, z);
-                out->k = k;
-            }
-        } else if (has_dependent_column(y, r)) {
+        const bool integral = y->type == T_BOOLEAN || y->type == T_INTEGER;
+        const double k = square && integral ? determinant_magnitude(r) : 0;
+        if (has_dependent_column(y, r) || (square && integral && k == 0)) {
             signal_error(ERR_DOMAIN);
             return false;
+        }
+        if (k && k <= ROUNDING_LIMIT) {
+            round_rational_result(k, z);
+            out->k = k;
         }
     } else {
         z = reshape_to_shape(shape_of(y), z);

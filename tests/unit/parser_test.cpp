@@ -249,3 +249,26 @@ TEST_F(Parser, RandomSentencesLeaveTheStateAsTheyFoundIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The row found from the per-slot sets is the first row, in table order, whose four masks fit:
+// every combination of the sixteen types in the four slots.
+TEST(ParseRules, TheSetsFindTheFirstFittingRow) {
+    uint32_t types[4];
+    for (uint32_t k = 0; k < 65536; ++k) {
+        for (int32_t s = 0; s < 4; ++s) types[s] = uint32_t(1) << ((k >> (4 * s)) & 15);
+        const ParseRule* expected = nullptr;
+        for (const ParseRule& r : parse_table) {
+            if ((types[0] & r.mask[0]) && (types[1] & r.mask[1]) && (types[2] & r.mask[2]) &&
+                (types[3] & r.mask[3])) {
+                expected = &r;
+                break;
+            }
+        }
+        ASSERT_EQ(parse_rule_for(types), expected) << std::hex << types[0] << " " << types[1]
+                                                   << " " << types[2] << " " << types[3];
+    }
+}
+
+}  // namespace

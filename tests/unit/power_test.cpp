@@ -1,5 +1,6 @@
 // The power conjunction's loops: a long run keeps only its current value, and a run that never
-// settles stays breakable even when u makes nothing new.
+// settles stays breakable even when u makes nothing new. Amend writes a value that only the
+// sentence holds in place.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -34,6 +35,20 @@ TEST(Power, ARunThatNeverSettlesIsBroken) {
     EXPECT_EQ(test::error_of("(0&-:)^:_ (1)"), ERR_BREAK);
     breaker.join();
     break_count.store(0);
+}
+
+TEST(Amend, ASentencesOwnResultIsWrittenInPlace) {
+    const TempMark mark;
+    const int64_t before = bytes_in_use;
+    bytes_peak = bytes_in_use;
+    // i. 1000000 is 4 MB; a copy for the amend would make it 8 MB.
+    Array* z = test::run("9 (0 999999) } i. 1000000");
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(atoms<int32_t>(z)[0], 9);
+    EXPECT_EQ(atoms<int32_t>(z)[1], 1);
+    EXPECT_EQ(atoms<int32_t>(z)[999999], 9);
+    EXPECT_LT(bytes_peak - before, 5 << 20);
+    free_temps_to(mark.at);
 }
 
 }  // namespace
