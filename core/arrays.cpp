@@ -4,6 +4,7 @@
 // a DeepWalk, so nesting depth is bounded only by the workspace.
 #include "core/arrays.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -227,7 +228,13 @@ Array* copy_array(Array* a) {
     if (!a) return nullptr;
     Array* z = alloc_array(a->type, a->atom_count, a->rank, axes(a));
     if (!z) return nullptr;
-    std::memcpy(atoms<char>(z), atoms<char>(a), size_t(a->atom_count) * atom_size(a->type));
+    // A large copy goes in pieces, with the break polled between them.
+    constexpr size_t PIECE = size_t(8) << 20;
+    const size_t bytes = size_t(a->atom_count) * atom_size(a->type);
+    for (size_t at = 0; at < bytes; at += PIECE) {
+        if (at && !poll_break()) return nullptr;
+        std::memcpy(atoms<char>(z) + at, atoms<char>(a) + at, std::min(PIECE, bytes - at));
+    }
     return z;
 }
 

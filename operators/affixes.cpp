@@ -22,6 +22,7 @@
 // - key groups by a counting sort of the classes, which are indices below the number of items.
 #include "operators/affixes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/arrays.h"
@@ -29,6 +30,7 @@
 #include "core/convert.h"
 #include "core/errors.h"
 #include "core/functions.h"
+#include "core/lineio.h"
 #include "core/make.h"
 #include "core/primitives.h"
 #include "core/startup.h"
@@ -305,10 +307,23 @@ Array* scan_of(Array* y, uint8_t id) {
 }
 
 // Scans in place: the converted copy, the column's loop, then the column's conversion.
+// The scan runs in place, item after item from its start (a prefix scan) or its end (a suffix
+// scan); a long one runs in pieces that each begin again from the last item already done, so the
+// same operations come in the same order, with the break polled between pieces.
 Array* scan_column(Array* y, const AtomicColumn& column, ScanLoop loop) {
     Array* z = convert_to_column_argument(column.flags, y);
     if (!z) return nullptr;
-    loop(atoms<char>(z), item_count(z), atoms_per_item(z));
+    const int64_t n = item_count(z), g = atoms_per_item(z);
+    const int64_t item_bytes = g * int64_t(atom_size(z->type));
+    const int64_t piece = g ? std::max<int64_t>(2, (int64_t(1) << 20) / g) : n;
+    char* d = atoms<char>(z);
+    const bool prefix = loop == column.prefix_scan;
+    for (int64_t done = 1; done < n || done == 1; done += piece - 1) {
+        if (done > 1 && !poll_break()) return nullptr;
+        const int64_t count = std::min(piece, n - done + 1);
+        loop(prefix ? d + (done - 1) * item_bytes : d + (n - done - count + 1) * item_bytes, count, g);
+        if (done + count - 1 >= n) break;
+    }
     if (error_number) return nullptr;
     return convert_column_result(column.flags, z);
 }

@@ -33,6 +33,7 @@
 #include "core/convert.h"
 #include "core/edition.h"
 #include "core/errors.h"
+#include "core/lineio.h"
 #include "core/make.h"
 #include "core/tempstack.h"
 #include "verbs/box.h"
@@ -120,6 +121,10 @@ uint64_t hash_bytes(const uint8_t* p, int64_t length) {
     }
     return mix_word(h);
 }
+
+// Whether the loop at step i goes on: every POLL_STEPS steps the break is polled, and a break (or
+// any pending error) stops the loop; the search then fails on the pending error.
+inline bool going_on(int64_t i) { return (i & (POLL_STEPS - 1)) != 0 || poll_break(); }
 
 // ---- Item policies: the first slot of an item and the equality of two items ----
 
@@ -319,7 +324,7 @@ constexpr int64_t AHEAD = 16;   // items whose first slot is fetched before they
 
 template <class P>
 void enter_items(const P& p, const Items& x, int64_t n, const Table& t) {
-    for (int64_t i = 0; i < n; ++i) {
+    for (int64_t i = 0; i < n && going_on(i); ++i) {
         if (i + AHEAD < n) __builtin_prefetch(t.slots + p.start(x.at(i + AHEAD), t.size));
         const uint8_t* item = x.at(i);
         for (uint64_t s = p.start(item, t.size);;) {
@@ -337,7 +342,7 @@ void enter_items(const P& p, const Items& x, int64_t n, const Table& t) {
 // x i. x in one pass: each item finds its first occurrence or becomes it.
 template <class P>
 void index_self(const P& p, const Items& x, int64_t n, const Table& t, int32_t* z) {
-    for (int64_t i = 0; i < n; ++i) {
+    for (int64_t i = 0; i < n && going_on(i); ++i) {
         if (i + AHEAD < n) __builtin_prefetch(t.slots + p.start(x.at(i + AHEAD), t.size));
         const uint8_t* item = x.at(i);
         for (uint64_t s = p.start(item, t.size);;) {
@@ -362,8 +367,8 @@ template <class P>
 void look_up_exact(const P& p, const Items& x, int64_t n, const Items& y, int64_t cells,
                    const Table& t, int32_t* z) {
     enter_items(p, x, n, t);
-    for (int64_t j = 0; j < cells; ++j) z[j] = int32_t(p.start(y.at(j), t.size));
-    for (int64_t j = 0; j < cells; ++j) {
+    for (int64_t j = 0; j < cells && going_on(j); ++j) z[j] = int32_t(p.start(y.at(j), t.size));
+    for (int64_t j = 0; j < cells && going_on(j); ++j) {
         if (j + 2 * AHEAD < cells) __builtin_prefetch(t.slots + z[j + 2 * AHEAD]);
         if (j + AHEAD < cells) {
             const int32_t v = t.slots[z[j + AHEAD]];
@@ -380,7 +385,7 @@ template <class P>
 bool probe_counted(const P& p, const Items& x, const Table& t, uint64_t s, const uint8_t* cell,
                    int32_t n, int64_t& steps, int32_t* found) {
     for (;; --steps) {
-        if (steps <= 0) return false;
+        if (steps <= 0 || !going_on(steps)) return false;
         const int32_t v = t.slots[s];
         if (v < 0 || p.equal(x.at(v), cell)) {
             *found = v < 0 ? n : v;
@@ -393,10 +398,11 @@ bool probe_counted(const P& p, const Items& x, const Table& t, uint64_t s, const
 template <class P>
 bool enter_items_counted(const P& p, const Items& x, int64_t n, const Table& t, int64_t& steps) {
     for (int64_t i = 0; i < n; ++i) {
+        if (!going_on(i)) return false;
         if (i + AHEAD < n) __builtin_prefetch(t.slots + p.start(x.at(i + AHEAD), t.size));
         const uint8_t* item = x.at(i);
         for (uint64_t s = p.start(item, t.size);; --steps) {
-            if (steps <= 0) return false;
+            if (steps <= 0 || !going_on(steps)) return false;
             const int32_t v = t.slots[s];
             if (v < 0) {
                 t.slots[s] = int32_t(i);
@@ -416,6 +422,7 @@ bool probe_cells(const P& p, const Items& y, int64_t cells, uint64_t size, int32
                  Probe&& probe_from) {
     const double up = 1 / (1 - comparison_tolerance), down = 1 - comparison_tolerance;
     for (int64_t j = 0; j < cells; ++j) {
+        if (!going_on(j)) return false;
         const uint8_t* cell = y.at(j);
         const uint64_t s1 = p.start_scaled(cell, up, size);
         const uint64_t s2 = p.start_scaled(cell, down, size);
@@ -597,6 +604,7 @@ bool look_up_by_runs(const P& p, const F& fine, const Items& x, int64_t n, const
     if (!make_run_index(n, t, &r)) return false;
     clear_table(t);
     for (int64_t i = 0; i < n; ++i) {
+        if (!going_on(i)) return false;
         const uint8_t* item = x.at(i);
         const uint64_t s = p.start(item, t.size);
         if (find_in_run(p, fine, x, r, s, item, int32_t(n)) < n) continue;
@@ -631,7 +639,7 @@ void look_up_tolerant(const P& p, const F* fine, const Items& x, int64_t n, cons
         probe_cells(p, y, cells, t.size, z, [&](uint64_t s, const uint8_t* cell, int32_t* found) {
             return probe_counted(p, x, t, s, cell, int32_t(n), steps, found);
         });
-    if (!walked) look_up_by_runs(p, *fine, x, n, y, cells, t, z);
+    if (!walked && !error_number) look_up_by_runs(p, *fine, x, n, y, cells, t, z);
 }
 
 template <class P>
@@ -715,7 +723,7 @@ template <class P>
 void scan_cells(const P& p, const ByteHash& hash, const Items& x, const Items& y, int64_t cells,
                 const ByteBuckets& b, int32_t n, int32_t* z) {
     const double low = 1 - comparison_tolerance, high = 1 + comparison_tolerance;
-    for (int64_t j = 0; j < cells; ++j) {
+    for (int64_t j = 0; j < cells && going_on(j); ++j) {
         const uint8_t* cell = y.at(j);
         if (!hash.tolerant) {
             z[j] = scan_bucket(p, x, b, hash.of(cell), cell, n);
@@ -750,11 +758,11 @@ bool look_up_direct(const Search& s, const Table& t, int32_t* z) {
     for (int64_t i = s.n - 1; i >= 0; --i) t.slots[xv[i]] = int32_t(i);
     const int32_t* yv = atoms<int32_t>(s.y);
     if (s.same) {
-        for (int64_t j = 0; j < s.cells; ++j) z[j] = t.slots[yv[j]];
+        for (int64_t j = 0; j < s.cells && going_on(j); ++j) z[j] = t.slots[yv[j]];
         return true;
     }
     const int32_t n = int32_t(s.n);
-    for (int64_t j = 0; j < s.cells; ++j) {
+    for (int64_t j = 0; j < s.cells && going_on(j); ++j) {
         const int32_t v = yv[j];
         const int32_t found = v >= 0 && v < size ? t.slots[v] : -1;
         z[j] = found < 0 ? n : found;
