@@ -226,8 +226,7 @@ void console_flush() { flush_stream(standard()); }
 bool console_output_failed() { return standard()->failed; }
 
 OutStream* out_stream_open(const char* path, bool append) {
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    int fd = ::open(path, flags, 0666);
+    const int fd = open_regular_descriptor(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC));
     if (fd < 0) return nullptr;
     auto* s = static_cast<OutStream*>(std::malloc(sizeof(OutStream)));
     if (!s) {
