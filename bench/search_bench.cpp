@@ -125,6 +125,23 @@ void BM_NubIntegersWithRepeats(benchmark::State& state) {
 }
 BENCHMARK(BM_NubIntegersWithRepeats);
 
+// The nub of 600 boxes nested 1 to 600 deep, each holding the one before it (as a power of box
+// makes them): every first box holds a box, which the system's keys cannot tell apart.
+void BM_NubNestedBoxes(benchmark::State& state) {
+    setup();
+    const int32_t mark = temp_position();
+    constexpr int32_t N = 600;
+    Array* y = alloc_array(T_BOXED, N, 1, nullptr);
+    Array* level = make_integer_scalar(0);
+    for (int32_t i = 0; i < N; ++i) {
+        level = make_scalar(T_BOXED, ref_of(level));
+        set_box_item(y, i, level);
+    }
+    run(state, N, [&] { return unique(y); });
+    free_temps_to(mark);
+}
+BENCHMARK(BM_NubNestedBoxes)->Unit(benchmark::kMillisecond);
+
 void BM_GradeFloats(benchmark::State& state) {
     setup();
     const int32_t mark = temp_position();

@@ -1,12 +1,14 @@
 // The workspace arena: size classes for small blocks, two-level segregated fit for large ones.
 //
 // Small chunks (up to SMALL_MAX bytes) have no header: their size follows from the block's own
-// figures, and free ones wait, last freed first taken, on a stack of offsets per 16-byte class
-// (and past the stack's limit on a list linked through the chunks), carved from slabs. Taking a
-// chunk from the stack reads no freed memory, so reuse costs no cache miss on the chunk itself. Large chunks
-// carry a 32-byte header (size, size of the chunk below, state, free-list links) and coalesce with
-// free neighbours; the arena never holds a free chunk that touches the top, which simply moves
-// down. Large free spans give their pages back to the system.
+// figures. They are carved from slabs, whole pages of one 16-byte class with a free bit per chunk
+// (kept outside the arena, as is the map from pages to slabs). A class takes chunks from its
+// current slab, lowest address first, and moves on to another slab of the class with free chunks
+// only when that one is used up; so chunks are reused in address order within a few pages,
+// whatever order they were freed in, and a run of small values never scatters over the arena.
+// Large chunks carry a 32-byte header (size, size of the chunk below, state, free-list links)
+// and coalesce with free neighbours; the arena never holds a free chunk that touches the top,
+// which simply moves down. Large free spans give their pages back to the system.
 //
 // In sanitizer builds every byte outside a live block is poisoned: free chunks, headers, padding
 // and a red zone behind each block. The allocator unpoisons what it reads for the moment it reads.
@@ -29,22 +31,24 @@
 char* arena_base = nullptr;
 
 namespace arena_detail {
-FreeStack free_stacks[SMALL_CLASSES];
-}
+Slab* slabs = nullptr;
+uint32_t* page_slab = nullptr;
+int32_t current_slab[SMALL_CLASSES];
+}  // namespace arena_detail
 
 namespace {
 
-using arena_detail::FreeStack;
-using arena_detail::free_stacks;
-using arena_detail::SMALL_CLASSES;
-using arena_detail::SMALL_MAX;
-using arena_detail::pad_for;
-
 constexpr uint64_t MAX_RESERVE = uint64_t(1) << 31;
 constexpr uint32_t HEAP_START = 64;            // offsets below this are never blocks
-// A class's stack of free offsets grows to this many entries at most (outside the arena); more
-// free chunks go on the class's linked list.
-constexpr uint32_t FREE_STACK_LIMIT = uint32_t(1) << 18;
+using arena_detail::PAGE;
+using arena_detail::pad_for;
+using arena_detail::page_slab;
+using arena_detail::Slab;
+using arena_detail::slabs;
+using arena_detail::SLAB_PAGES;
+using arena_detail::SMALL_CLASSES;
+using arena_detail::SMALL_MAX;
+using arena_detail::current_slab;
 constexpr uint32_t HEADER = 32;
 constexpr uint32_t RED_ZONE = VELL_ASAN ? 16 : 0;
 constexpr uint64_t COMMIT_STEP = uint64_t(2) << 20;
@@ -74,9 +78,10 @@ uint32_t top_prev_size = 0;      // size of the chunk just below the top
 uint32_t fl_bitmap = 0;
 uint32_t sl_bitmap[FL_COUNT];
 uint32_t heads[FL_COUNT][SL_COUNT];
-uint32_t small_free[SMALL_CLASSES];
-uint32_t slab_next[SMALL_CLASSES];
-uint32_t slab_end[SMALL_CLASSES];
+uint32_t slab_count = 0;
+uint32_t slab_capacity = 0;
+int32_t listed_slabs[SMALL_CLASSES];     // head of the class's list, -1 for none
+uint32_t slabs_made[SMALL_CLASSES];
 
 inline void poison(uint32_t off, uint64_t n) {
 #if VELL_ASAN
@@ -259,55 +264,90 @@ void large_free(uint32_t at) {
     if (h.size >= RELEASE_AT) release_pages(at, h.size);
 }
 
-// A small chunk of class c (c × 16 bytes), from the class's stack, its list or its slab.
-uint32_t small_allocate(uint32_t c) {
-    FreeStack& stack = free_stacks[c];
-    if (stack.count) return stack.offsets[--stack.count];
-    uint32_t at = small_free[c];
-    if (at) {
-        unpoison(at, 4);
-        std::memcpy(&small_free[c], arena_base + at, 4);
-        return at;
-    }
-    uint32_t size = c * 16;
-    if (slab_end[c] - slab_next[c] < size) {
-        uint64_t slab = uint64_t(size) * 32;
-        if (slab < 4096) slab = 4096;
-        if (slab > 65536) slab = 65536;
-        slab = slab / size * size;
-        uint32_t chunk = large_allocate(uint32_t(round16(HEADER + slab)));
-        if (!chunk) return 0;
-        slab_next[c] = chunk + HEADER;
-        slab_end[c] = chunk + HEADER + uint32_t(slab);
-    }
-    at = slab_next[c];
-    slab_next[c] += size;
-    return at;
+void unlist(Slab& s, int32_t index, uint32_t c) {
+    if (s.prev >= 0) slabs[s.prev].next = s.next; else listed_slabs[c] = s.next;
+    if (s.next >= 0) slabs[s.next].prev = s.prev;
+    s.listed = false;
+    (void)index;
 }
 
-// Whether the class's stack has room, grown (outside the arena) up to its limit.
-bool stack_has_room(FreeStack& stack) {
-    if (stack.count < stack.capacity) return true;
-    if (stack.capacity >= FREE_STACK_LIMIT) return false;
-    const uint32_t capacity = stack.capacity ? 2 * stack.capacity : 256;
-    auto* offsets = static_cast<uint32_t*>(std::realloc(stack.offsets, 4 * size_t(capacity)));
-    if (!offsets) return false;
-    stack.offsets = offsets;
-    stack.capacity = capacity;
-    return true;
+void list(Slab& s, int32_t index, uint32_t c) {
+    s.prev = -1;
+    s.next = listed_slabs[c];
+    if (s.next >= 0) slabs[s.next].prev = index;
+    listed_slabs[c] = index;
+    s.listed = true;
+}
+
+// A new slab for class c: its first is a page or the pages of 32 chunks, the later ones 16
+// pages; every chunk free. -1 when the arena is exhausted.
+int32_t new_slab(uint32_t c) {
+    const uint32_t size = c * 16;
+    uint32_t pages = slabs_made[c] ? SLAB_PAGES : (size * 32 + PAGE - 1) / PAGE;
+    if (pages > SLAB_PAGES) pages = SLAB_PAGES;
+    if (slab_count == slab_capacity) {
+        const uint32_t capacity = slab_capacity ? 2 * slab_capacity : 64;
+        auto* grown = static_cast<Slab*>(std::realloc(slabs, sizeof(Slab) * size_t(capacity)));
+        if (!grown) return -1;
+        slabs = grown;
+        slab_capacity = capacity;
+    }
+    // One page more than the slab, so that whole pages of it are the slab's alone.
+    const uint32_t chunk = large_allocate(uint32_t(round16(HEADER + (pages + 1) * PAGE)));
+    if (!chunk) return -1;
+    const uint32_t base = (chunk + HEADER + PAGE - 1) / PAGE * PAGE;
+    const int32_t index = int32_t(slab_count++);
+    Slab& s = slabs[index];
+    s.base = base;
+    s.size = size;
+    s.magic = uint32_t((uint64_t(1) << 32) / size + 1);
+    const uint32_t chunks = pages * PAGE / size;
+    s.words = (chunks + 63) / 64;
+    s.cursor = 0;
+    s.next = s.prev = -1;
+    s.listed = false;
+    std::memset(s.free_bits, 0, sizeof s.free_bits);
+    for (uint32_t w = 0; w < s.words; ++w) s.free_bits[w] = ~uint64_t(0);
+    if (chunks % 64) s.free_bits[s.words - 1] = (uint64_t(1) << (chunks % 64)) - 1;
+    for (uint32_t p = 0; p < pages; ++p) page_slab[base / PAGE + p] = uint32_t(index) + 1;
+    ++slabs_made[c];
+    return index;
+}
+
+// The lowest free chunk of the slab, 0 when it has none.
+inline uint32_t take_chunk(Slab& s) {
+    while (s.cursor < s.words && s.free_bits[s.cursor] == 0) ++s.cursor;
+    if (s.cursor == s.words) return 0;
+    uint64_t& w = s.free_bits[s.cursor];
+    const uint32_t bit = uint32_t(std::countr_zero(w));
+    w &= w - 1;
+    return s.base + (s.cursor * 64 + bit) * s.size;
+}
+
+// A small chunk of class c (c × 16 bytes): from the current slab, else from a slab of the class
+// with free chunks, else from a new slab.
+uint32_t small_allocate(uint32_t c) {
+    if (current_slab[c] >= 0)
+        if (const uint32_t at = take_chunk(slabs[current_slab[c]])) return at;
+    int32_t index = listed_slabs[c];
+    if (index >= 0) {
+        unlist(slabs[index], index, c);
+    } else {
+        index = new_slab(c);
+        if (index < 0) return 0;
+    }
+    current_slab[c] = index;
+    return take_chunk(slabs[index]);
 }
 
 void small_free_chunk(uint32_t at, uint32_t c) {
     poison(at, c * 16);
-    FreeStack& stack = free_stacks[c];
-    if (stack_has_room(stack)) {
-        stack.offsets[stack.count++] = at;
-        return;
-    }
-    unpoison(at, 4);
-    std::memcpy(arena_base + at, &small_free[c], 4);
-    poison(at, 4);
-    small_free[c] = at;
+    const int32_t index = int32_t(page_slab[at / PAGE]) - 1;
+    Slab& s = slabs[index];
+    const uint32_t i = uint32_t((uint64_t(at - s.base) * s.magic) >> 32);
+    s.free_bits[i / 64] |= uint64_t(1) << (i % 64);
+    if (i / 64 < s.cursor) s.cursor = i / 64;
+    if (index != current_slab[c] && !s.listed) list(s, index, c);
 }
 
 }  // namespace
@@ -318,6 +358,14 @@ bool arena_open(uint64_t reserve_bytes) {
     void* p = mmap(nullptr, reserve_bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                    -1, 0);
     if (p == MAP_FAILED) return false;
+    void* pages = mmap(nullptr, reserve_bytes / PAGE * 4, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (pages == MAP_FAILED) {
+        munmap(p, reserve_bytes);
+        return false;
+    }
+    page_slab = static_cast<uint32_t*>(pages);
+    for (uint32_t c = 0; c < SMALL_CLASSES; ++c) current_slab[c] = listed_slabs[c] = -1;
     arena_base = static_cast<char*>(p);
     reserved = limit = reserve_bytes;
     committed = 0;

@@ -28,22 +28,36 @@ void arena_set_limit(uint64_t bytes);
 uint64_t arena_limit();
 
 namespace arena_detail {
-// Small chunks (up to SMALL_MAX bytes, in 16-byte classes) that are free wait on one stack of
-// offsets per class, so that taking one reads the stack, not the chunk; a stack that is full
-// passes chunks on to the class's list, which links them through the chunks themselves.
+// Small chunks come from slabs: whole pages of one 16-byte class, a free bit per chunk (see
+// core/arena.cpp). The common cases, a free chunk in the word of bits the class's current slab
+// looks at and a chunk given back, are inline; everything else goes through the slow paths.
 constexpr uint32_t SMALL_MAX = 2048;
 constexpr uint32_t SMALL_CLASSES = SMALL_MAX / 16 + 1;
-struct FreeStack {
-    uint32_t* offsets;
-    uint32_t count;
-    uint32_t capacity;
+constexpr uint32_t PAGE = 4096;
+constexpr uint32_t SLAB_PAGES = 16;
+constexpr uint32_t SLAB_WORDS = SLAB_PAGES * PAGE / 16 / 64;
+
+struct Slab {
+    uint32_t base;          // offset of the first chunk, on a page boundary
+    uint32_t size;          // chunk bytes
+    uint32_t magic;         // 2^32 / size rounded up: an offset in the slab times it gives the chunk
+    uint32_t words;         // words of free bits in use
+    uint32_t cursor;        // no free bit below this word
+    int32_t next, prev;     // the class's list of slabs with free chunks (not the current one)
+    bool listed;
+    uint64_t free_bits[SLAB_WORDS];
 };
-extern FreeStack free_stacks[SMALL_CLASSES];
+
+extern Slab* slabs;
+extern uint32_t* page_slab;                  // page of the arena -> slab index + 1, 0 for none
+extern int32_t current_slab[SMALL_CLASSES];  // -1 for none
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool FAST_PATHS = false;   // every chunk is poisoned and unpoisoned on the slow paths
 #else
 constexpr bool FAST_PATHS = true;
 #endif
+
 [[nodiscard]] inline uint32_t pad_for(uint32_t lead) { return (16 - lead % 16) % 16; }
 [[nodiscard]] void* allocate_slow(uint64_t bytes, uint32_t lead);
 void free_slow(void* block, uint64_t bytes, uint32_t lead);
@@ -56,8 +70,16 @@ void free_slow(void* block, uint64_t bytes, uint32_t lead);
         const uint32_t pad = pad_for(lead);
         const uint64_t small = (pad + bytes + 15) & ~uint64_t(15);
         if (small <= SMALL_MAX) {
-            FreeStack& s = free_stacks[small >> 4];
-            if (s.count) return arena_base + s.offsets[--s.count] + pad;
+            const int32_t index = current_slab[small >> 4];
+            if (index >= 0) {
+                Slab& s = slabs[index];
+                if (s.cursor < s.words && s.free_bits[s.cursor]) {
+                    uint64_t& w = s.free_bits[s.cursor];
+                    const uint32_t bit = uint32_t(__builtin_ctzll(w));
+                    w &= w - 1;
+                    return arena_base + s.base + (s.cursor * 64 + bit) * s.size + pad;
+                }
+            }
         }
     }
     return allocate_slow(bytes, lead);
@@ -69,9 +91,13 @@ inline void arena_free(void* block, uint64_t bytes, uint32_t lead) {
         const uint32_t pad = pad_for(lead);
         const uint64_t small = (pad + bytes + 15) & ~uint64_t(15);
         if (small <= SMALL_MAX) {
-            FreeStack& s = free_stacks[small >> 4];
-            if (s.count < s.capacity) {
-                s.offsets[s.count++] = uint32_t(static_cast<char*>(block) - arena_base) - pad;
+            const uint32_t at = uint32_t(static_cast<char*>(block) - arena_base) - pad;
+            const int32_t index = int32_t(page_slab[at / PAGE]) - 1;
+            Slab& s = slabs[index];
+            if (index == current_slab[small >> 4] || s.listed) {
+                const uint32_t i = uint32_t((uint64_t(at - s.base) * s.magic) >> 32);
+                s.free_bits[i / 64] |= uint64_t(1) << (i % 64);
+                if (i / 64 < s.cursor) s.cursor = i / 64;
                 return;
             }
         }

@@ -161,13 +161,14 @@ void release_nested(Array* a, uint64_t times) {
         [times](Array* x, uint64_t n) { release_by(x, walk_detail::times_of(n, times)); });
 }
 
-// The references of a boxed array: those to arrays without references are counted one by one,
+// The references an array holds: those to arrays without references are counted one by one,
 // each run of one reference to an array with references is walked once for the run.
 template <class Leaf, class Nested>
-void for_each_boxed_child(Array* a, Leaf&& leaf, Nested&& nested) {
-    const Ref* r = atoms<Ref>(a);
-    const int32_t n = a->atom_count;
-    for (int32_t i = 0; i < n;) {
+void for_each_child_run(Array* a, Leaf&& leaf, Nested&& nested) {
+    const walk_detail::RefSpan span = walk_detail::child_refs(a);
+    const Ref* r = span.refs;
+    const uint32_t n = span.count;
+    for (uint32_t i = 0; i < n;) {
         const Ref ref = r[i++];
         if (!ref) continue;
         Array* c = deref(ref);
@@ -183,20 +184,13 @@ void for_each_boxed_child(Array* a, Leaf&& leaf, Nested&& nested) {
 
 }  // namespace
 
-// A boxed array's children are counted here directly; only those that hold references of their
+// The children of an array are counted here directly; only those that hold references of their
 // own take the walk.
 void retain_deep(Array* a) {
     if (!a) return;
-    if (!(a->type & T_POINTER_ATOMS)) {
-        retain_by(a, 1);
-        return;
-    }
-    if (a->type != T_BOXED) {
-        retain_nested(a, 1);
-        return;
-    }
     retain_by(a, 1);
-    for_each_boxed_child(
+    if (!(a->type & T_POINTER_ATOMS)) return;
+    for_each_child_run(
         a, [](Array* c) { retain_by(c, 1); },
         [](Array* c, uint64_t run) { retain_nested(c, run); });
 }
@@ -207,11 +201,7 @@ void release_deep(Array* a) {
         release_shallow(a);
         return;
     }
-    if (a->type != T_BOXED) {
-        release_nested(a, 1);
-        return;
-    }
-    for_each_boxed_child(
+    for_each_child_run(
         a, [](Array* c) { release_by(c, 1); },
         [](Array* c, uint64_t run) { release_nested(c, run); });
     release_by(a, 1);

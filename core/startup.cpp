@@ -179,8 +179,9 @@ bool initialise(int argc, char** argv) {
         post_startup_script_request();
         return true;
     }
-    if (std::FILE* f = std::fopen(startup_script, "rb")) {
-        std::fclose(f);
+    // Only a regular file is a start-up script: a pipe or a device is passed over as missing
+    // rather than waited on.
+    if (text_file_can_be_read(startup_script)) {
         Array* name = make_literal_from_cstring(startup_script);
         Array* boxed = name ? make_scalar(T_BOXED, ref_of(name)) : nullptr;
         if (boxed) (void)run_script_file(nullptr, boxed, !silent_script);

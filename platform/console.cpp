@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/breaks.h"
 #include "platform/codepage.h"
 
 struct OutStream {
@@ -84,6 +85,8 @@ bool fill_input(InStream& input) {
     if (input.at_end) return false;
     input.start = input.end = 0;
     for (;;) {
+        // An ending key pressed while a line was awaited, or just before, ends the program here.
+        end_if_ending_key();
         ssize_t k = ::read(input.fd, input.bytes, sizeof input.bytes);
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) {
@@ -114,7 +117,10 @@ int next_input_byte(InStream& input) {
         while (decode_utf8(input.bytes, input.end, &used) < 0 && used == 0 &&
                (k = ::read(input.fd, input.bytes + input.end, sizeof input.bytes - input.end)) != 0) {
             if (k < 0) {
-                if (errno == EINTR) continue;
+                if (errno == EINTR) {
+                    end_if_ending_key();
+                    continue;
+                }
                 break;
             }
             input.end += size_t(k);
@@ -220,8 +226,7 @@ void console_flush() { flush_stream(standard()); }
 bool console_output_failed() { return standard()->failed; }
 
 OutStream* out_stream_open(const char* path, bool append) {
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    int fd = ::open(path, flags, 0666);
+    const int fd = open_regular_descriptor(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC));
     if (fd < 0) return nullptr;
     auto* s = static_cast<OutStream*>(std::malloc(sizeof(OutStream)));
     if (!s) {

@@ -1,8 +1,8 @@
 // Host commands through /bin/sh -c, started by posix_spawn.
 //
 // Invariant: a captured command's output is read while the command runs, so a command that writes
-// more than a pipe holds is never stalled; the pipe's read end is close-on-exec and its write end
-// exists in the child only as the standard output.
+// more than a pipe holds is never stalled, and no further than its caller accepts; the pipe's read
+// end is close-on-exec and its write end exists in the child only as the standard output.
 #include "platform/shell.h"
 
 #include <fcntl.h>
@@ -62,22 +62,38 @@ int wait_for(pid_t pid) {
     return -1;
 }
 
-// Reads a descriptor to its end into a growing buffer; false when memory or the read fails.
-bool read_all(int fd, ShellOutput* out) {
+constexpr size_t READ_CHUNK = size_t(64) << 10;
+
+enum class ReadEnd { DONE, FAILED, REFUSED };
+
+// Reads a descriptor to its end into a growing buffer, asking accept before the bytes held pass
+// what it has already allowed; stops at its first refusal, with out->length the refused length.
+ReadEnd read_all(int fd, ShellOutput* out, bool (*accept)(size_t length)) {
     size_t capacity = 0;
+    size_t allowed = 0;
     for (;;) {
-        if (out->length == capacity) {
-            const size_t grown = capacity ? 2 * capacity : 4096;
+        if (capacity - out->length < READ_CHUNK) {
+            const size_t grown = capacity ? 2 * capacity : 4 * READ_CHUNK;
             char* bigger = static_cast<char*>(std::realloc(out->bytes, grown));
-            if (!bigger) return false;
+            if (!bigger) return ReadEnd::FAILED;
             out->bytes = bigger;
             capacity = grown;
         }
         const ssize_t k = ::read(fd, out->bytes + out->length, capacity - out->length);
         if (k < 0 && errno == EINTR) continue;
-        if (k < 0) return false;
-        if (k == 0) return true;
+        if (k < 0) return ReadEnd::FAILED;
+        if (k == 0) return ReadEnd::DONE;
         out->length += size_t(k);
+        if (out->length > allowed) {
+            // Room for twice as much spares most of the questions; near the end, exactly this.
+            if (accept(2 * out->length)) {
+                allowed = 2 * out->length;
+            } else if (accept(out->length)) {
+                allowed = out->length;
+            } else {
+                return ReadEnd::REFUSED;
+            }
+        }
     }
 }
 
@@ -88,7 +104,7 @@ int shell_run(const char* command) {
     return pid < 0 ? -1 : wait_for(pid);
 }
 
-int shell_run_captured(const char* command, ShellOutput* out) {
+int shell_run_captured(const char* command, ShellOutput* out, bool (*accept)(size_t length)) {
     *out = {nullptr, 0};
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return -1;
@@ -98,10 +114,19 @@ int shell_run_captured(const char* command, ShellOutput* out) {
         ::close(ends[0]);
         return -1;
     }
-    const bool read_ok = read_all(ends[0], out);
+    const ReadEnd end = read_all(ends[0], out, accept);
+    // A command whose output is refused is ended; what it started dies of the closed pipe at
+    // its next write.
+    if (end == ReadEnd::REFUSED) kill(pid, SIGKILL);
     ::close(ends[0]);
     const int status = wait_for(pid);
-    if (status != 0 || !read_ok) {
+    if (end == ReadEnd::REFUSED) {
+        const size_t refused = out->length;
+        shell_output_free(out);
+        out->length = refused;
+        return SHELL_OUTPUT_REFUSED;
+    }
+    if (status != 0 || end != ReadEnd::DONE) {
         shell_output_free(out);
         return status != 0 ? status : -1;
     }

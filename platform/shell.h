@@ -18,6 +18,9 @@ struct ShellOutput {
 // status: 0 for success, another number for failure, -1 when the shell could not be started.
 int shell_run(const char* command);
 // The same with the command's standard output captured through a pipe. On success *out holds the
-// bytes (possibly none); otherwise it is empty.
-int shell_run_captured(const char* command, ShellOutput* out);
+// bytes (possibly none); otherwise it is empty. accept(n) says whether n bytes may be held: at its
+// first refusal the command is ended and the result is SHELL_OUTPUT_REFUSED, with out->length the
+// refused length and no bytes.
+constexpr int SHELL_OUTPUT_REFUSED = -2;
+int shell_run_captured(const char* command, ShellOutput* out, bool (*accept)(size_t length));
 void shell_output_free(ShellOutput* out);

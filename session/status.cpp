@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/edition.h"
+#include "platform/console.h"
 #include "platform/pcscreen.h"
 #include "session/keys.h"
 #include "session/lineedit.h"
@@ -119,7 +120,7 @@ void toggle_screen_lines() {
 
 void open_help_file() {
     if (session_screen.help_file >= 0) ::close(session_screen.help_file);
-    session_screen.help_file = ::open(HELP_FILE_NAME, O_RDONLY | O_CLOEXEC);
+    session_screen.help_file = open_regular_descriptor(HELP_FILE_NAME, O_RDONLY);
     session_screen.help_size = 0;
     if (session_screen.help_file < 0) return;
     const off_t size = lseek(session_screen.help_file, 0, SEEK_END);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "core/arena.h"
 #include "core/arrays.h"
 #include "core/cells.h"
 #include "core/errors.h"
@@ -19,6 +20,13 @@ namespace {
 
 bool is_command_text(const Array* y) { return y->type == T_LITERAL; }
 
+// Output is read only while it can still become a literal list in the workspace.
+bool fits_in_workspace(size_t length) {
+    if (length > 2147483647) return false;
+    const int64_t bytes = block_bytes(T_LITERAL, int64_t(length), 1);
+    return bytes >= 0 && arena_has_spare(uint64_t(bytes));
+}
+
 }  // namespace
 
 Array* host_command_output(Array* y, Array* self) {
@@ -27,7 +35,10 @@ Array* host_command_output(Array* y, Array* self) {
     if (!is_command_text(y)) return fail_with(ERR_DOMAIN);
     flush_output();
     ShellOutput out;
-    if (shell_run_captured(atoms<char>(y), &out) != 0) return fail_with(ERR_INTERFACE);
+    const int status = shell_run_captured(atoms<char>(y), &out, &fits_in_workspace);
+    if (status == SHELL_OUTPUT_REFUSED)
+        return fail_with(out.length > 2147483647 ? ERR_LIMIT : ERR_WS_FULL);
+    if (status != 0) return fail_with(ERR_INTERFACE);
     Array* z = make_literal_list(int64_t(out.length), out.bytes ? out.bytes : "");
     shell_output_free(&out);
     return z;

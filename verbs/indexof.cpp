@@ -229,9 +229,51 @@ uint64_t contents_hash(const Array* c) {
         break;
     case T_LITERAL:
     case T_NAME: return mix_word(h ^ hash_bytes(atoms<uint8_t>(c), n) ^ c->type);
-    default: return mix_word(h ^ T_BOXED);
+    case T_BOXED:
+        // Nested contents are hashed whole, so that nested boxes do not all share one key.
+        for (int64_t i = 0; i < n; ++i) h = mix_word(h ^ contents_hash(box_item(c, i)));
+        return mix_word(h ^ T_BOXED);
+    case T_FILLBOX:
+        for (int64_t i = 0; i < n; ++i)
+            h = mix_word(h ^ contents_hash(deref(atoms<FillBoxAtom>(c)[i].contents)));
+        return mix_word(h ^ T_BOXED);
+    default: return mix_word(h ^ c->type);
     }
     return mix_word(h);
+}
+
+// What tolerantly matching nested contents share, depth first: every shape, the class of every
+// array (empty, numeric, text of its type, box-like), the bytes of text, and the first non-empty
+// numeric array met, whose first atom alone may key the contents (numbers compare tolerantly).
+struct NestedDigest {
+    uint64_t hash = 0;
+    const Array* numbers = nullptr;
+};
+
+void digest_nested(const Array* c, NestedDigest& d) {
+    uint64_t h = d.hash ^ hash_bytes(reinterpret_cast<const uint8_t*>(axes(c)), 4 * int64_t(c->rank));
+    const int64_t n = c->atom_count;
+    if (n == 0) {
+        d.hash = mix_word(h ^ 1);
+    } else if (c->type & T_NUMERIC) {
+        if (!d.numbers) d.numbers = c;
+        d.hash = mix_word(h ^ 2);
+    } else if (c->type & T_TEXT) {
+        d.hash = mix_word(h ^ hash_bytes(atoms<uint8_t>(c), n) ^ c->type);
+    } else if (c->type == T_BOXED || c->type == T_FILLBOX) {
+        d.hash = mix_word(h ^ 3);
+        for (int64_t i = 0; i < n; ++i)
+            digest_nested(c->type == T_BOXED ? box_item(c, i)
+                                             : deref(atoms<FillBoxAtom>(c)[i].contents),
+                          d);
+    } else {
+        d.hash = mix_word(h ^ c->type);
+    }
+}
+
+// Contents that are themselves boxes with atoms: the system's keys give them all one key.
+inline bool is_nested(const Array* c) {
+    return c->atom_count && (c->type == T_BOXED || c->type == T_FILLBOX);
 }
 
 // Boxed items under a zero tolerance: matching is then exact, so the whole contents are hashed.
@@ -431,9 +473,24 @@ struct FineBoxes {
     int32_t shift;
     bool of(const uint8_t* item, uint64_t* key) const {
         const Array* c = deref(Boxes::refs(item)[0]);
+        if (is_nested(c)) {
+            // Nested boxes: their digest, moved by the fine key of their first number.
+            NestedDigest d;
+            digest_nested(c, d);
+            *key = d.hash;
+            if (!d.numbers) return true;
+            const Array* m = d.numbers;
+            const double v = m->type == T_BOOLEAN ? atoms<uint8_t>(m)[0]
+                           : m->type == T_INTEGER ? atoms<int32_t>(m)[0]
+                                                  : atoms<double>(m)[0];
+            if (v != v) return false;
+            *key += order_key(unsigned_zero(v)) >> shift;
+            return true;
+        }
         if (is_empty(c) || !(c->type & T_NUMERIC)) {
-            *key = (c->type & T_TEXT) ? contents_hash(c)
-                                      : uint32_t(box_key(Boxes::refs(item), 1.0));
+            // An empty array matches every empty array of its shape, text or not.
+            *key = (c->type & T_TEXT) && !is_empty(c) ? contents_hash(c)
+                                                      : uint32_t(box_key(Boxes::refs(item), 1.0));
             return true;
         }
         const double v = c->type == T_BOOLEAN ? atoms<uint8_t>(c)[0]
@@ -445,10 +502,24 @@ struct FineBoxes {
     }
 };
 
-// Complex first contents compare by their magnitudes, which no fine key of the real part bounds.
+// Complex first contents (or a complex first number inside nested first contents) compare by
+// their magnitudes, which no fine key of the real part bounds.
 bool has_complex_first_box(const Items& items, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        const Array* c = deref(Boxes::refs(items.at(i))[0]);
+        if (c->type == T_COMPLEX) return true;
+        if (is_nested(c)) {
+            NestedDigest d;
+            digest_nested(c, d);
+            if (d.numbers && d.numbers->type == T_COMPLEX) return true;
+        }
+    }
+    return false;
+}
+
+bool has_nested_first_box(const Items& items, int64_t count) {
     for (int64_t i = 0; i < count; ++i)
-        if (deref(Boxes::refs(items.at(i))[0])->type == T_COMPLEX) return true;
+        if (is_nested(deref(Boxes::refs(items.at(i))[0]))) return true;
     return false;
 }
 
@@ -546,10 +617,15 @@ bool look_up_by_runs(const P& p, const F& fine, const Items& x, int64_t n, const
     return probe_cells(p, y, cells, t.size, z, probe_from);
 }
 
-// The walks first, within a budget of slots passed; past it, the table built again by runs.
+// The walks first, within a budget of slots passed; past it, or at once when asked (items whose
+// keys are known to crowd), the table built again by runs.
 template <class P, class F>
 void look_up_tolerant(const P& p, const F* fine, const Items& x, int64_t n, const Items& y,
-                      int64_t cells, const Table& t, int32_t* z) {
+                      int64_t cells, const Table& t, int32_t* z, bool by_runs_at_once = false) {
+    if (fine && by_runs_at_once) {
+        look_up_by_runs(p, *fine, x, n, y, cells, t, z);
+        return;
+    }
     int64_t steps = fine ? 6 * (n + cells) + 4096 : INT64_MAX;
     const bool walked = enter_items_counted(p, x, n, t, steps) &&
         probe_cells(p, y, cells, t.size, z, [&](uint64_t s, const uint8_t* cell, int32_t* found) {
@@ -703,9 +779,14 @@ void look_up_hashed(const Search& s, const Table& t, int32_t* z) {
                                                                  x, s.n, y, s.cells, t, z);
         default: {
             const FineBoxes fine{shift};
-            const bool complex = has_complex_first_box(x, s.n) || has_complex_first_box(y, s.cells);
+            const bool complex = has_complex_first_box(x, s.n) ||
+                                 (!s.same && has_complex_first_box(y, s.cells));
             const FineBoxes* by_runs = complex ? nullptr : &fine;
-            return look_up_tolerant(Boxes{s.a}, by_runs, x, s.n, y, s.cells, t, z);
+            // Nested first boxes all share one key, and each step along their run compares
+            // whole values: they go by runs, where their digests tell them apart.
+            const bool nested = has_nested_first_box(x, s.n) ||
+                                (!s.same && has_nested_first_box(y, s.cells));
+            return look_up_tolerant(Boxes{s.a}, by_runs, x, s.n, y, s.cells, t, z, nested);
         }
         }
     }

@@ -9,6 +9,7 @@
 //   # ...           a comment
 //   #! directive    program NAME | args A B ... | pty | status N | nospacecheck | timeout SECONDS
 //                   file NAME ... #! end          a file made in the working directory first
+//                   fifo NAME                     a named pipe made there first (no one writes to it)
 //                   expect-file NAME ... #! end   a file the run must leave, compared byte for byte
 //                   expect-stderr ... #! end      what the standard error must hold (else nothing)
 //   anything else   an expected output line
@@ -56,6 +57,7 @@ struct TestFile {
     std::vector<FileSpec> files;
     std::vector<FileSpec> expected_files;
     std::vector<FileSpec> expected_stderr;   // at most one
+    std::vector<std::string> fifos;
 };
 
 [[noreturn]] void fail_setup(const std::string& why) {
@@ -145,6 +147,9 @@ TestFile read_test(const std::string& path) {
                 words >> t.status;
             } else if (key == "timeout") {
                 words >> t.timeout;
+            } else if (key == "fifo") {
+                words >> value;
+                t.fifos.push_back(value);
             } else if (key == "expect-stderr") {
                 t.expected_stderr.push_back({"", ""});
                 block = &t.expected_stderr.back();
@@ -419,6 +424,8 @@ int main(int argc, char** argv) {
     dir.push_back(0);
     if (!mkdtemp(dir.data())) fail_setup("mkdtemp");
     for (const auto& f : t.files) write_file(std::string(dir.data()) + "/" + f.name, f.bytes);
+    for (const auto& f : t.fifos)
+        if (mkfifo((std::string(dir.data()) + "/" + f).c_str(), 0600) != 0) fail_setup("mkfifo " + f);
 
     RunResult r = t.pty ? run_on_pty(program_path, t, dir.data()) : run_piped(program_path, t, dir.data());
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "core/arena.h"
 #include "core/arrays.h"
@@ -222,6 +223,24 @@ TEST(Memory, LargeBlocksAreReusedAfterRelease) {
         free_temps_to(mark.at);
     }
     EXPECT_LT(arena_extent(), extent + (8 << 20));
+}
+
+// Small chunks freed in any order are taken again lowest first within each slab, so a run of
+// small values made after a scattered release lies in address order; the chunks are the same.
+TEST(Memory, SmallChunksAreReusedInAddressOrder) {
+    constexpr int N = 3000;
+    std::vector<char*> first(N), again(N);
+    for (int i = 0; i < N; ++i) first[i] = static_cast<char*>(arena_allocate(20, 16));
+    std::vector<int> order(N);
+    for (int i = 0; i < N; ++i) order[i] = (i * 7919) % N;
+    for (int i : order) arena_free(first[i], 20, 16);
+    for (int i = 0; i < N; ++i) again[i] = static_cast<char*>(arena_allocate(20, 16));
+    // One ascending run per slab the class takes chunks from (a last-freed-first list would step
+    // down at about every other chunk here).
+    int descents = 0;
+    for (int i = 1; i < N; ++i) descents += again[i] < again[i - 1];
+    EXPECT_LE(descents, 8);
+    for (char* p : again) arena_free(p, 20, 16);
 }
 
 TEST(Memory, ACountedBreakStopsTheNextAllocationOnce) {

@@ -38,6 +38,7 @@ TEST(Reliability, SelfClassifyPassesOnTheFailureOfIndexOf) {
 }  // namespace
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "core/workstack.h"
@@ -191,6 +192,27 @@ TEST(DeepWalk, ARunOfOneReferenceIsWalkedOnceAndCountsSaturate) {
     release_deep(twice);
     EXPECT_EQ(list->use_count, 1);
     EXPECT_EQ(item->use_count, PERMANENT_USE_COUNT);
+    free_temps_to(mark.at);
+}
+
+}  // namespace
+
+#include "system/host.h"
+
+namespace {
+
+TEST(HostCommands, OutputStopsWhereTheWorkspaceEndsAndTheCommandIsEnded) {
+    const TempMark mark;
+    Array* command = make_literal_from_cstring("cat /dev/zero");
+    Array* small = make_literal_from_cstring("printf 12345");
+    ASSERT_NE(command, nullptr);
+    ASSERT_NE(small, nullptr);
+    // An endless writer: refused once its output passes the room left (a few MiB), and ended,
+    // or this would never return.
+    expect_ws_full_and_nothing_kept(4 << 20, [&] { return host_command_output(command, nullptr); });
+    Array* z = host_command_output(small, nullptr);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(std::string(atoms<char>(z), size_t(z->atom_count)), "12345");
     free_temps_to(mark.at);
 }
 
