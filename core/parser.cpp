@@ -137,15 +137,17 @@ namespace {
 constexpr RuleSets RULE_SETS = make_rule_sets(parse_table);
 static_assert(parse_rule_count <= 16);
 
-}  // namespace
-
-const ParseRule* matching_rule(Ref* stack, int32_t b) {
+inline const ParseRule* first_fitting_row(Ref* stack, int32_t b) {
     const uint32_t rows = rows_fitting(RULE_SETS, 0, slot(stack, b)->type) &
                           rows_fitting(RULE_SETS, 1, slot(stack, b + 1)->type) &
                           rows_fitting(RULE_SETS, 2, slot(stack, b + 2)->type) &
                           rows_fitting(RULE_SETS, 3, slot(stack, b + 3)->type);
     return rows ? &parse_table[__builtin_ctz(rows)] : nullptr;
 }
+
+}  // namespace
+
+const ParseRule* matching_rule(Ref* stack, int32_t b) { return first_fitting_row(stack, b); }
 
 const ParseRule* parse_rule_for(const uint32_t types[4]) {
     const uint32_t rows = rows_fitting(RULE_SETS, 0, types[0]) &
@@ -320,7 +322,7 @@ Array* parse_sentence(Array* words) {
     }
     int32_t b = m - 4, c = m - 4;
     for (;;) {
-        if (const ParseRule* r = matching_rule(stack, b)) {
+        if (const ParseRule* r = first_fitting_row(stack, b)) {
             const int32_t begin = b + r->begin, end = b + r->end;
             assignment_flag = r->exec_action == &rule_assign;
             if (positions) {
