@@ -102,10 +102,18 @@ Array* fix_names_rec(Array* e, NameStack& stack) {
     Array* z = copy_array(e);
     if (!z) return nullptr;
     FunctionBody* b = body_of(z);
+    // The derived verbs made from a verb list hold it in f (or g) and the verbs decoded from it in
+    // h. A list merely bound to a conjunction, or a part of a train, is left as the noun it is.
     const uint32_t lists = b->flag & (VERB_LIST_F | VERB_LIST_G);
     const bool decoded = lists && b->h && deref(b->h)->type == T_BOXED && b->id != ID_FORK &&
-                         b->id != ID_MODIFIER_TRIPLE;
-    if ((b->id == ID_SELECT || b->id == ID_EVOKE) && (lists & VERB_LIST_F) && decoded) {
+                         b->id != ID_MODIFIER_TRIPLE && b->id != ID_BONDED;
+    if (!decoded) {
+        if (!fix_operand(&b->f, stack) || !fix_operand(&b->g, stack) ||
+            !fix_operand(&b->h, stack))
+            return nullptr;
+        return z;
+    }
+    if ((b->id == ID_SELECT || b->id == ID_EVOKE) && (lists & VERB_LIST_F)) {
         // The list shows the verbs it holds, so it is rebuilt from the fixed ones.
         Array* verbs = fix_boxes(deref(b->h), stack);
         Array* list = map_boxes(verbs, &atomic_rep_parts);
@@ -114,19 +122,11 @@ Array* fix_names_rec(Array* e, NameStack& stack) {
         b->f = ref_of(list);
         return z;
     }
-    if (!lists) {
-        if (!fix_operand(&b->f, stack) || !fix_operand(&b->g, stack) ||
-            !fix_operand(&b->h, stack))
-            return nullptr;
-        return z;
-    }
-    // Any other verb list (amend's, power's, a modifier bound to one, a part of a modifier train)
-    // is rebuilt with every verb fixed; the verbs the amend or power verb decoded from it into h
-    // are decoded again from the fixed list, as its builder decodes them, so each is fixed once.
+    // The lists of amend and power: the list is rebuilt with every verb fixed, and the verbs in h
+    // are decoded again from it as the form's builder decodes them, so each is fixed once.
     if (!fix_list_operand(&b->f, lists & VERB_LIST_F, stack) ||
         !fix_list_operand(&b->g, lists & VERB_LIST_G, stack))
         return nullptr;
-    if (!decoded) return fix_operand(&b->h, stack) ? z : nullptr;
     Array* rebuilt = lists & VERB_LIST_F
                          ? make_adverb_with_verb_list(deref(b->f), b->id)
                          : make_conj_with_verb_list(deref(b->f), deref(b->g), b->id);
