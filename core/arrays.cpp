@@ -97,7 +97,13 @@ Array* alloc_array(uint32_t type, int64_t n, int32_t rank, const int32_t* shape)
     }
     auto* a = static_cast<Array*>(take_block(bytes, rank));
     if (!a) return nullptr;
-    if (type & T_POINTER_ATOMS) std::memset(a, 0, size_t(bytes));
+    if (type & T_POINTER_ATOMS) {
+        // The references (and the shape words) start out null; a scalar's one word without a call.
+        if (bytes == 20)
+            reinterpret_cast<uint32_t*>(a)[4] = 0;
+        else
+            std::memset(reinterpret_cast<char*>(a) + 16, 0, size_t(bytes) - 16);
+    }
     a->use_count = 1;
     a->atom_count = int32_t(n);
     a->rank = rank;
@@ -217,7 +223,15 @@ Array* copy_array(Array* a) {
     if (!a) return nullptr;
     Array* z = alloc_array(a->type, a->atom_count, a->rank, axes(a));
     if (!z) return nullptr;
-    std::memcpy(atoms<char>(z), atoms<char>(a), size_t(a->atom_count) * atom_size(a->type));
+    const size_t bytes = size_t(a->atom_count) * atom_size(a->type);
+    // One atom of four or eight bytes (most scalars) without a call.
+    if (bytes == 4) {
+        atoms<uint32_t>(z)[0] = atoms<uint32_t>(a)[0];
+    } else if (bytes == 8) {
+        atoms<uint64_t>(z)[0] = atoms<uint64_t>(a)[0];
+    } else {
+        std::memcpy(atoms<char>(z), atoms<char>(a), bytes);
+    }
     return z;
 }
 
