@@ -71,7 +71,15 @@ Array* empty_result(const Array* r, int32_t frame_rank, const int32_t* frame) {
 struct CellBuffer {
     Array* array;
     size_t bytes;
-    void load(const char* from) { std::memcpy(atoms<char>(array), from, bytes); }
+    void load(const char* from) {
+        // One atom of four or eight bytes (the cells of rank 0 of most lists) without a call.
+        if (bytes == 4)
+            std::memcpy(atoms<char>(array), from, 4);
+        else if (bytes == 8)
+            std::memcpy(atoms<char>(array), from, 8);
+        else
+            std::memcpy(atoms<char>(array), from, bytes);
+    }
     // After a call: a buffer that was kept or returned is left to its holder; its copy carries
     // the current cell on.
     bool renew(const Array* result) {
