@@ -98,7 +98,13 @@ Array* alloc_array(uint32_t type, int64_t n, int32_t rank, const int32_t* shape)
     }
     auto* a = static_cast<Array*>(take_block(bytes, rank));
     if (!a) return nullptr;
-    if (type & T_POINTER_ATOMS) std::memset(a, 0, size_t(bytes));
+    if (type & T_POINTER_ATOMS) {
+        // The references (and the shape words) start out null; a scalar's one word without a call.
+        if (bytes == 20)
+            reinterpret_cast<uint32_t*>(a)[4] = 0;
+        else
+            std::memset(reinterpret_cast<char*>(a) + 16, 0, size_t(bytes) - 16);
+    }
     a->use_count = 1;
     a->atom_count = int32_t(n);
     a->rank = rank;
@@ -162,13 +168,14 @@ void release_nested(Array* a, uint64_t times) {
         [times](Array* x, uint64_t n) { release_by(x, walk_detail::times_of(n, times)); });
 }
 
-// The references of a boxed array: those to arrays without references are counted one by one,
+// The references an array holds: those to arrays without references are counted one by one,
 // each run of one reference to an array with references is walked once for the run.
 template <class Leaf, class Nested>
-void for_each_boxed_child(Array* a, Leaf&& leaf, Nested&& nested) {
-    const Ref* r = atoms<Ref>(a);
-    const int32_t n = a->atom_count;
-    for (int32_t i = 0; i < n;) {
+void for_each_child_run(Array* a, Leaf&& leaf, Nested&& nested) {
+    const walk_detail::RefSpan span = walk_detail::child_refs(a);
+    const Ref* r = span.refs;
+    const uint32_t n = span.count;
+    for (uint32_t i = 0; i < n;) {
         const Ref ref = r[i++];
         if (!ref) continue;
         Array* c = deref(ref);
@@ -184,20 +191,13 @@ void for_each_boxed_child(Array* a, Leaf&& leaf, Nested&& nested) {
 
 }  // namespace
 
-// A boxed array's children are counted here directly; only those that hold references of their
+// The children of an array are counted here directly; only those that hold references of their
 // own take the walk.
 void retain_deep(Array* a) {
     if (!a) return;
-    if (!(a->type & T_POINTER_ATOMS)) {
-        retain_by(a, 1);
-        return;
-    }
-    if (a->type != T_BOXED) {
-        retain_nested(a, 1);
-        return;
-    }
     retain_by(a, 1);
-    for_each_boxed_child(
+    if (!(a->type & T_POINTER_ATOMS)) return;
+    for_each_child_run(
         a, [](Array* c) { retain_by(c, 1); },
         [](Array* c, uint64_t run) { retain_nested(c, run); });
 }
@@ -208,11 +208,7 @@ void release_deep(Array* a) {
         release_shallow(a);
         return;
     }
-    if (a->type != T_BOXED) {
-        release_nested(a, 1);
-        return;
-    }
-    for_each_boxed_child(
+    for_each_child_run(
         a, [](Array* c) { release_by(c, 1); },
         [](Array* c, uint64_t run) { release_nested(c, run); });
     release_by(a, 1);
@@ -228,12 +224,19 @@ Array* copy_array(Array* a) {
     if (!a) return nullptr;
     Array* z = alloc_array(a->type, a->atom_count, a->rank, axes(a));
     if (!z) return nullptr;
-    // A large copy goes in pieces, with the break polled between them.
-    constexpr size_t PIECE = size_t(8) << 20;
     const size_t bytes = size_t(a->atom_count) * atom_size(a->type);
-    for (size_t at = 0; at < bytes; at += PIECE) {
-        if (at && !poll_break()) return nullptr;
-        std::memcpy(atoms<char>(z) + at, atoms<char>(a) + at, std::min(PIECE, bytes - at));
+    // One atom of four or eight bytes (most scalars) without a call.
+    if (bytes == 4) {
+        atoms<uint32_t>(z)[0] = atoms<uint32_t>(a)[0];
+    } else if (bytes == 8) {
+        atoms<uint64_t>(z)[0] = atoms<uint64_t>(a)[0];
+    } else {
+        // A large copy goes in pieces, with the break polled between them.
+        constexpr size_t PIECE = size_t(8) << 20;
+        for (size_t at = 0; at < bytes; at += PIECE) {
+            if (at && !poll_break()) return nullptr;
+            std::memcpy(atoms<char>(z) + at, atoms<char>(a) + at, std::min(PIECE, bytes - at));
+        }
     }
     return z;
 }

@@ -59,15 +59,26 @@ uint32_t bytes_per_atom(uint32_t type);
 // Atom sizes by the bit of the type code; 0 for the function types, whose size is the edition's.
 inline constexpr uint8_t ATOM_SIZES[16] = {1, 1, 4, 8, 16, 4, 8, 0, 0, 0, 1, 4, 4, 4, 4, 8};
 
+// The atom size of a type code that is one of the sixteen.
+[[nodiscard]] inline uint32_t valid_atom_size(uint32_t type) {
+    return (type & T_FUNCTION) ? edition->function_atom_bytes : ATOM_SIZES[__builtin_ctz(type)];
+}
+
 // Atom size without the error, for callers that know the code is valid (0 for an unknown code).
 [[nodiscard]] inline uint32_t atom_size(uint32_t type) {
-    if (type & T_FUNCTION) return (type & (type - 1)) ? 0 : edition->function_atom_bytes;
     if (type == 0 || (type & (type - 1)) || type > T_SYMTAB) return 0;
-    return ATOM_SIZES[__builtin_ctz(type)];
+    return valid_atom_size(type);
 }
 
 // The product of n axis lengths in 64 bits: 0 when any is 0, -1 when it passes 2147483647.
 [[nodiscard]] int64_t checked_product(int64_t n, const int32_t* lengths);
+
+// The block size of an array that exists (a valid type, a count that fitted).
+[[nodiscard]] inline int64_t array_block_bytes(const Array* a) {
+    const uint64_t data = uint64_t(uint32_t(a->atom_count)) * valid_atom_size(a->type) +
+                          ((a->type & T_BYTE_ATOMS) ? 1 : 0);
+    return int64_t(16 + 4 * uint64_t(uint32_t(a->rank)) + ((data + 3) & ~uint64_t(3)));
+}
 
 // The block size of an array; -1 when it does not fit in a signed 32-bit byte count.
 [[nodiscard]] inline int64_t block_bytes(uint32_t type, int64_t atom_count, int32_t rank) {
@@ -87,7 +98,7 @@ void* allocate_block(int64_t bytes, int32_t rank);
 
 // Gives back the block of an array whose count has reached 0 (or was never entered).
 inline void free_block(Array* a) {
-    const int64_t bytes = block_bytes(a->type, a->atom_count, a->rank);
+    const int64_t bytes = array_block_bytes(a);
     bytes_in_use -= bytes;
     arena_free(a, uint64_t(bytes), atoms_lead(a->rank));
 }

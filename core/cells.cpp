@@ -15,6 +15,7 @@
 
 #include "core/arrays.h"
 #include "core/convert.h"
+#include "core/edition.h"
 #include "core/errors.h"
 #include "core/functions.h"
 #include "core/lineio.h"
@@ -71,7 +72,15 @@ Array* empty_result(const Array* r, int32_t frame_rank, const int32_t* frame) {
 struct CellBuffer {
     Array* array;
     size_t bytes;
-    void load(const char* from) { std::memcpy(atoms<char>(array), from, bytes); }
+    void load(const char* from) {
+        // One atom of four or eight bytes (the cells of rank 0 of most lists) without a call.
+        if (bytes == 4)
+            std::memcpy(atoms<char>(array), from, 4);
+        else if (bytes == 8)
+            std::memcpy(atoms<char>(array), from, 8);
+        else
+            std::memcpy(atoms<char>(array), from, bytes);
+    }
     // After a call: a buffer that was kept or returned is left to its holder; its copy carries
     // the current cell on.
     bool renew(const Array* result) {
@@ -376,8 +385,12 @@ Array* rank_conjunction(Array* u, Array* n, Array* self) {
     DyadRoutine dyad = noun ? &rank_constant_dyad
                             : has_atomic_dyad_row(body_of(u)->id) ? &rank_atomic_dyad
                                                                   : &rank_dyad;
-    // A rank of 127 or more takes whole arguments, as the infinite rank does, and is one.
-    auto body_rank = [](int32_t r) { return r < 0 || r > INFINITE_RANK ? INFINITE_RANK : r; };
+    // A verb's own ranks are bytes; a negative rank is infinite there (the cells of negative
+    // rank are the derived verb's own business). At the older level the ranks are words and any
+    // rank of 127 or more counts as infinite; here a rank beyond the byte is kept as the infinite
+    // rank it acts as, never cut to its low byte.
+    const int32_t largest = is_level_51a() ? INFINITE_RANK : 255;
+    auto body_rank = [largest](int32_t r) { return r < 0 || r > largest ? INFINITE_RANK : r; };
     return mark.keep(make_function('"', T_VERB, monad, dyad, u, g, h, 0, body_rank(ranks[0]),
                                    body_rank(ranks[1]), body_rank(ranks[2])));
 }

@@ -7,6 +7,7 @@
 #include "core/edition.h"
 #include "core/errors.h"
 #include "core/make.h"
+#include "platform/breaks.h"
 #include "platform/console.h"
 #include "session/interface.h"
 
@@ -86,6 +87,7 @@ const char* write_block(size_t n, const char* text) {
 }
 
 bool poll_break_counted() {
+    end_if_ending_key();
     if (session_manager_active) session_poll_break();
     if (break_count.load(std::memory_order_relaxed) != 0) {
         break_count.store(0, std::memory_order_relaxed);

@@ -103,13 +103,38 @@ void release_table_contents(Array* table) {
     ++owner_changes;
 }
 
+namespace {
+
+// a mod d without a division (d above 0): the remainder from the fraction a / d held in 64 bits.
+// The few table sizes in use keep their multipliers.
+uint32_t remainder_of(uint32_t a, uint32_t d) {
+    struct Divisor {
+        uint32_t d;
+        uint64_t m;
+    };
+    static Divisor cache[4] = {};
+    static uint32_t next = 0;
+    const Divisor* c = nullptr;
+    for (const Divisor& k : cache)
+        if (k.d == d) c = &k;
+    if (!c) {
+        cache[next] = {d, ~uint64_t(0) / d + 1};
+        c = &cache[next];
+        next = (next + 1) % 4;
+    }
+    const uint64_t low = c->m * a;
+    return uint32_t((static_cast<unsigned __int128>(low) * d) >> 64);
+}
+
+}  // namespace
+
 int32_t probe_slot(NameText name, Array* table, bool inserting) {
     if (!table || name.n == 0) return -1;
     const int32_t n = table->atom_count;
     const SymbolSlot* s = slots_of(table);
     const uint32_t h = uint32_t(name.s[0]) * 256 + name.s[name.n - 1];
-    int32_t i = int32_t(h % uint32_t(n));
-    const int32_t step = 1 + int32_t(h % uint32_t(n - 2));
+    int32_t i = int32_t(remainder_of(h, uint32_t(n)));
+    const int32_t step = 1 + int32_t(remainder_of(h, uint32_t(n - 2)));
     int32_t reusable = -1;
     for (int32_t k = 0; k < n; ++k) {
         if (!s[i].name) return inserting && reusable >= 0 ? reusable : i;

@@ -11,6 +11,9 @@
 // sentence runs, so that a reassignment of the name within the sentence cannot free it.
 #include "core/parser.h"
 
+#include <memory>
+#include <new>
+
 #include "core/arrays.h"
 #include "core/cells.h"
 #include "core/debug.h"
@@ -68,9 +71,12 @@ constexpr RuleSets make_rule_sets(const ParseRule (&rows)[parse_rule_count]) {
     return sets;
 }
 
-// A token's set for slot k: every type is exactly one bit of the sixteen.
+// The number of a token's type bit: every type is exactly one bit of the sixteen.
+inline uint8_t type_bit(uint32_t type) { return uint8_t(__builtin_ctz(type | 0x10000) & 15); }
+
+// A token's set for slot k.
 inline uint32_t rows_fitting(const RuleSets& sets, int32_t k, uint32_t type) {
-    return sets.fits[k][__builtin_ctz(type | 0x10000) & 15];
+    return sets.fits[k][type_bit(type)];
 }
 
 
@@ -137,15 +143,17 @@ namespace {
 constexpr RuleSets RULE_SETS = make_rule_sets(parse_table);
 static_assert(parse_rule_count <= 16);
 
-}  // namespace
-
-const ParseRule* matching_rule(Ref* stack, int32_t b) {
+inline const ParseRule* first_fitting_row(Ref* stack, int32_t b) {
     const uint32_t rows = rows_fitting(RULE_SETS, 0, slot(stack, b)->type) &
                           rows_fitting(RULE_SETS, 1, slot(stack, b + 1)->type) &
                           rows_fitting(RULE_SETS, 2, slot(stack, b + 2)->type) &
                           rows_fitting(RULE_SETS, 3, slot(stack, b + 3)->type);
     return rows ? &parse_table[__builtin_ctz(rows)] : nullptr;
 }
+
+}  // namespace
+
+const ParseRule* matching_rule(Ref* stack, int32_t b) { return first_fitting_row(stack, b); }
 
 const ParseRule* parse_rule_for(const uint32_t types[4]) {
     const uint32_t rows = rows_fitting(RULE_SETS, 0, types[0]) &
@@ -318,9 +326,26 @@ Array* parse_sentence(Array* words) {
             return nullptr;
         }
     }
+    // The type bit of each stack slot, kept beside the stack as the parser writes it, so that
+    // finding a row reads no token.
+    uint8_t bits_inline[64];
+    std::unique_ptr<uint8_t[]> bits_heap;
+    uint8_t* bits = bits_inline;
+    if (m > 64) {
+        bits_heap.reset(new (std::nothrow) uint8_t[size_t(m)]);
+        if (!bits_heap) {
+            if (frame) pop_frame();
+            return fail_with(ERR_WS_FULL);
+        }
+        bits = bits_heap.get();
+    }
+    for (int32_t i = m - 4; i < m; ++i) bits[i] = type_bit(slot(stack, i)->type);
     int32_t b = m - 4, c = m - 4;
     for (;;) {
-        if (const ParseRule* r = matching_rule(stack, b)) {
+        const uint32_t rows = RULE_SETS.fits[0][bits[b]] & RULE_SETS.fits[1][bits[b + 1]] &
+                              RULE_SETS.fits[2][bits[b + 2]] & RULE_SETS.fits[3][bits[b + 3]];
+        if (rows) {
+            const ParseRule* r = &parse_table[__builtin_ctz(rows)];
             const int32_t begin = b + r->begin, end = b + r->end;
             assignment_flag = r->exec_action == &rule_assign;
             if (positions) {
@@ -334,8 +359,10 @@ Array* parse_sentence(Array* words) {
                 return nullptr;
             }
             stack[end] = ref_of(z);
+            bits[end] = type_bit(z->type);
             for (int32_t i = r->begin - 1; i >= 0; --i) {
                 stack[end - r->begin + i] = stack[b + i];
+                bits[end - r->begin + i] = bits[b + i];
                 if (positions) positions[end - r->begin + i] = positions[b + i];
             }
             b = end - r->begin;
@@ -346,6 +373,7 @@ Array* parse_sentence(Array* words) {
                 return nullptr;
             }
             stack[b - 1] = ref_of(w);
+            bits[b - 1] = type_bit(w->type);
             if (positions) positions[b - 1] = c - 1;
             --b;
             --c;

@@ -82,15 +82,15 @@ Array* push_nested(Array* a) {
 
 }  // namespace
 
-// A boxed array's children that hold no references are entered here directly; only those that do
-// take the walk.
+// The children of an array that hold no references are entered here directly; only those that
+// do take the walk.
 Array* push_temp_walk(Array* a) {
     if (!a) return nullptr;
     if (!(a->type & T_POINTER_ATOMS)) return enter(a) ? a : nullptr;
-    if (a->type != T_BOXED) return push_nested(a);
     const int32_t start = temp_position();
-    const Ref* r = atoms<Ref>(a);
-    for (int32_t i = 0; i < a->atom_count; ++i) {
+    const walk_detail::RefSpan span = walk_detail::child_refs(a);
+    const Ref* r = span.refs;
+    for (uint32_t i = 0; i < span.count; ++i) {
         Array* c = deref(r[i]);
         if (!c) continue;
         if (!((c->type & T_POINTER_ATOMS) ? push_nested(c) != nullptr : enter(c))) {
@@ -120,8 +120,34 @@ int32_t free_temps_to(int32_t mark) {
     return mark;
 }
 
+namespace {
+
+// Whether the entries above the mark are exactly those that pushing r would make, in that order,
+// within the current block: then the retain, the release of those entries and the push cancel
+// out, and keeping r changes nothing. Only leaves and boxes of leaves are looked at.
+bool already_kept(const Array* r, int32_t mark) {
+    const int32_t above = temp_position() - mark;
+    if (above < 1 || above >= temp_index) return false;
+    const Ref* entry = temp_slots + (temp_index - above);
+    if (entry[above - 1] != ref_of(r)) return false;
+    if (!(r->type & T_POINTER_ATOMS)) return above == 1;
+    const walk_detail::RefSpan span = walk_detail::child_refs(const_cast<Array*>(r));
+    const Ref* items = span.refs;
+    int32_t k = 0;
+    for (uint32_t i = 0; i < span.count; ++i) {
+        if (!items[i]) continue;
+        if (k == above - 1 || entry[k] != items[i] || (deref(items[i])->type & T_POINTER_ATOMS))
+            return false;
+        ++k;
+    }
+    return k == above - 1;
+}
+
+}  // namespace
+
 Array* keep_result(Array* r, int32_t mark) {
     if (!r) return nullptr;
+    if (already_kept(r, mark)) return r;
     retain_deep(r);
     free_temps_to(mark);
     if (push_temp(r)) return r;

@@ -463,9 +463,15 @@ Array* entity_text(Array* v) {
     uint32_t verb_list[3];
     const int32_t k = entity_operands(v, parts, verb_list);
     if (k == 0) return spelling_for_join(body_of(v)->id);
+    // An empty side of an explicit definition is its empty text table; written as a noun ("i.0 0")
+    // it would be a numeric table, which ":" refuses, so it is written as the empty text.
+    const bool explicit_definition = body_of(v)->id == ':';
     Array* texts[3];
     for (int32_t i = 0; i < k; ++i) {
-        texts[i] = verb_list[i] ? verb_list_text(parts[i]) : linear_rep(parts[i]);
+        if (explicit_definition && parts[i]->type == T_LITERAL && parts[i]->atom_count == 0)
+            texts[i] = make_literal_from_cstring("''");
+        else
+            texts[i] = verb_list[i] ? verb_list_text(parts[i]) : linear_rep(parts[i]);
         if (!texts[i]) return nullptr;
     }
     return join_entity_parts(v, k, parts, texts, verb_list);

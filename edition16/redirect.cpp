@@ -134,6 +134,9 @@ Array* run_script_stream_logged(Array* x, Array* y, Array* self, DyadRoutine aga
     if (x->rank > 0 || y->rank > 0) return apply_dyad_cells(x, y, self, 0, 0, again);
     if (script_depth >= MAX_SCRIPT_DEPTH) return fail_with(ERR_LIMIT);
     enclosing_log = log_file;
+    // What the log in force holds is written out first: the new log may be the same file, and
+    // its lines come after those.
+    if (log_file) out_stream_flush(log_file);
     OutStream* log = open_script_log(x);
     if (!log) return nullptr;
     return run_redirected(log, open_script_input(y));

@@ -361,6 +361,31 @@ Array* integer_running_sums(Array* y) {
     return outside ? nullptr : z;
 }
 
+// The floating scan of +/\ on an integer list, as the plain path makes it (y converted to
+// doubles, then each atom the sum of the one before and itself): while the running sums stay
+// within 2^53 the doubles hold them exactly, so they are summed in 64-bit integers; from the first
+// sum beyond, which the doubles round as the conversion of that integer does, the sums go on in
+// doubles as the plain scan's do.
+Array* running_sums_in_floats(Array* y) {
+    Array* z = alloc_array(T_FLOATING, y->atom_count, y->rank, axes(y));
+    if (!z) return nullptr;
+    const int64_t n = y->atom_count;
+    const int32_t* a = atoms<int32_t>(y);
+    double* d = atoms<double>(z);
+    constexpr int64_t EXACT = int64_t(1) << 53;
+    int64_t s = 0, i = 0;
+    for (; i < n; ++i) {
+        s += a[i];
+        d[i] = double(s);
+        if (s > EXACT || s < -EXACT) break;
+    }
+    if (i < n) {
+        double f = d[i];
+        for (++i; i < n; ++i) d[i] = f = f + double(a[i]);
+    }
+    return z;
+}
+
 // +/\ and -/\ on booleans, in integers: running sums and running alternating sums.
 Array* boolean_running_sums(Array* y, bool alternate) {
     Array* z = convert_or_fail(T_INTEGER, y);
@@ -580,6 +605,8 @@ Array* prefix_scan_atomic(Array* y, Array* self) {
         return prefix_monad(y, self);
     if (y->type == T_INTEGER && atomic_row_id(*atomic_row_of_verb(u)) == '+') {
         if (Array* z = integer_running_sums(y)) return mark.keep(z);
+        if (error_number) return nullptr;
+        if (atoms_per_item(y) == 1) return mark.keep(running_sums_in_floats(y));
     }
     return mark.keep(scan_column(y, *column, column->prefix_scan));
 }

@@ -15,10 +15,12 @@
 #include "operators/calculus.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/arrays.h"
 #include "core/cells.h"
 #include "core/convert.h"
+#include "core/edition.h"
 #include "core/errors.h"
 #include "core/functions.h"
 #include "core/make.h"
@@ -331,6 +333,27 @@ Array* taylor_polynomial(Array* u, int32_t n, bool infinite) {
 // The order of a D. or T. verb, from its g.
 int32_t order_of(Array* self) { return atoms<int32_t>(operand_g(self))[0]; }
 
+// Whether two verbs are built alike: the same bodies over the same nouns, atom for atom (boxed
+// nouns never count as alike), so that every rule gives them the same derivative.
+bool same_tree(const Array* a, const Array* b) {
+    if (a == b) return true;
+    if (!a || !b || a->type != b->type) return false;
+    if (!(a->type & T_FUNCTION)) {
+        if ((a->type & (T_BOXED | T_FILLBOX)) || a->rank != b->rank ||
+            a->atom_count != b->atom_count)
+            return false;
+        const size_t bytes = size_t(a->atom_count) * atom_size(a->type);
+        return std::memcmp(axes(a), axes(b), sizeof(int32_t) * size_t(a->rank)) == 0 &&
+               std::memcmp(atoms<char>(a), atoms<char>(b), bytes) == 0;
+    }
+    const FunctionBody* p = body_of(a);
+    const FunctionBody* q = body_of(b);
+    return p->monad == q->monad && p->dyad == q->dyad && p->flag == q->flag && p->mr == q->mr &&
+           p->lr == q->lr && p->rr == q->rr && p->id == q->id &&
+           same_tree(deref(p->f), deref(q->f)) && same_tree(deref(p->g), deref(q->g)) &&
+           same_tree(deref(p->h), deref(q->h));
+}
+
 }  // namespace
 
 Array* run_phrase(const char* text) {
@@ -431,8 +454,17 @@ Array* repeat_derivative(Array* u, int32_t n) {
     if (n < 0) return fail_with(ERR_NONCE);
     const TempMark mark;
     Array* d = u;
-    for (int32_t k = 0; k < n && d; ++k) d = derivative_of(d);
-    return d ? mark.keep(d) : nullptr;
+    for (int32_t k = 0; k < n; ++k) {
+        Array* next = derivative_of(d);
+        if (!next) return nullptr;
+        // A verb that is its own derivative (a constant 0, ^"0) is every later derivative too.
+        if (same_tree(next, d)) {
+            d = next;
+            break;
+        }
+        d = mark.keep(next);   // only the latest derivative is held
+    }
+    return mark.keep(d);
 }
 
 Array* make_derivative(Array* u, Array* n, Array*) {
@@ -467,12 +499,11 @@ Array* derivative_monad(Array* y, Array* self) {
 
 Array* derivative_dyad(Array*, Array*, Array*) { return fail_with(ERR_DOMAIN); }
 
-Array* numeric_derivative(Array* y, Array* self) {
-    if (!y) return nullptr;
+namespace {
+
+// The forward differences of verb at y, one atom of y at a time.
+Array* numeric_derivative_of(Array* y, Array* verb) {
     const TempMark mark;
-    const int32_t n = order_of(self);
-    Array* verb = n >= 2 ? make_derivative(operand_f(self), make_integer_scalar(n - 1))
-                         : operand_f(self);
     Array* f0 = call_monad(y, verb);
     if (!f0) return nullptr;
     if (y->type != T_FLOATING) return fail_with(ERR_NONCE);
@@ -495,6 +526,24 @@ Array* numeric_derivative(Array* y, Array* self) {
         }
     }
     return mark.keep(open_box(z));
+}
+
+}  // namespace
+
+// An order of 2 or more differentiates the derivative of one order less numerically in turn,
+// each order nested in the one above it like a named call, and within the same limit.
+Array* numeric_derivative(Array* y, Array* self) {
+    if (!y) return nullptr;
+    const int32_t n = order_of(self);
+    if (n < 2) return numeric_derivative_of(y, operand_f(self));
+    if (call_depth + 1 >= edition->max_call_depth) return fail_with(ERR_LIMIT);
+    const TempMark mark;
+    Array* verb = make_derivative(operand_f(self), make_integer_scalar(n - 1));
+    if (!verb) return nullptr;
+    ++call_depth;
+    Array* z = numeric_derivative_of(y, verb);
+    --call_depth;
+    return mark.keep(z);
 }
 
 Array* make_taylor_coefficients(Array* u, Array*) {

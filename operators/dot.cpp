@@ -42,7 +42,8 @@ constexpr uint8_t ID_INSERT = '/';
 constexpr uint8_t ID_HALVE = 141;   // -:
 constexpr int32_t I = INFINITE_RANK;
 
-// Tables of this order or less keep the expansion by minors for floating and complex atoms.
+// Tables of this order or less keep the expansion by minors, whatever their atoms; above it the
+// expansion's n! products are out of reach and elimination takes over.
 constexpr int32_t EXPANSION_LIMIT = 6;
 
 // The blocks of the product: a run of columns of y and z, and a run of rows of y, that stay in
@@ -256,11 +257,12 @@ double floating_determinant(std::vector<double> a, int32_t n) {
         [](double p, double q) { return p - q; });
 }
 
-// -/ . * of a square numeric table of order 2 or more without the expansion; null (nothing
-// signalled) when the expansion is to be used.
+// -/ . * of a square numeric table above the expansion limit without the expansion; null
+// (nothing signalled) when the expansion is to be used.
 Array* direct_determinant(Array* y) {
     const int32_t n = axes(y)[0];
     const size_t count = size_t(n) * n;
+    if (n <= EXPANSION_LIMIT) return nullptr;
     if (y->type == T_BOOLEAN || y->type == T_INTEGER) {
         std::vector<__int128> a(count);
         for (size_t i = 0; i < count; ++i)
@@ -274,7 +276,6 @@ Array* direct_determinant(Array* y) {
         for (size_t i = 0; i < count; ++i) f[i] = double(a[i]);
         return make_floating_scalar(floating_determinant(std::move(f), n));
     }
-    if (n <= EXPANSION_LIMIT) return nullptr;
     if (y->type == T_FLOATING) {
         std::vector<double> a(atoms<double>(y), atoms<double>(y) + count);
         return make_floating_scalar(floating_determinant(std::move(a), n));

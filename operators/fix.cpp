@@ -13,8 +13,10 @@
 #include "core/functions.h"
 #include "core/make.h"
 #include "core/names.h"
+#include "core/primitives.h"
 #include "core/tempstack.h"
 #include "display/atomic_rep.h"
+#include "operators/verblists.h"
 #include "verbs/match.h"
 
 namespace {
@@ -71,6 +73,28 @@ bool fix_operand(Ref* slot, NameStack& stack) {
     return true;
 }
 
+// A verb list (atomic representations in boxes) with every verb fixed, in the list's shape.
+Array* fix_verb_list(Array* list, NameStack& stack) {
+    Array* z = alloc_array(T_BOXED, list->atom_count, list->rank, axes(list));
+    if (!z) return nullptr;
+    for (int32_t i = 0; i < list->atom_count; ++i) {
+        Array* v = fix_names_rec(from_atomic_rep(box_item(list, i)), stack);
+        Array* rep = v ? atomic_rep_parts(v) : nullptr;
+        if (!rep) return nullptr;
+        set_box_item(z, i, rep);
+    }
+    return z;
+}
+
+// Fixes one operand that may be a verb list; false at a failure.
+bool fix_list_operand(Ref* slot, bool verb_list, NameStack& stack) {
+    if (!verb_list || !*slot) return fix_operand(slot, stack);
+    Array* list = fix_verb_list(deref(*slot), stack);
+    if (!list) return false;
+    *slot = ref_of(list);
+    return true;
+}
+
 Array* fix_names_rec(Array* e, NameStack& stack) {
     if (!e) return nullptr;
     if (!(e->type & T_FUNCTION)) return e;
@@ -78,7 +102,18 @@ Array* fix_names_rec(Array* e, NameStack& stack) {
     Array* z = copy_array(e);
     if (!z) return nullptr;
     FunctionBody* b = body_of(z);
-    if ((b->id == ID_SELECT || b->id == ID_EVOKE) && (b->flag & VERB_LIST_F) && b->h) {
+    // The derived verbs made from a verb list hold it in f (or g) and the verbs decoded from it in
+    // h. A list merely bound to a conjunction, or a part of a train, is left as the noun it is.
+    const uint32_t lists = b->flag & (VERB_LIST_F | VERB_LIST_G);
+    const bool decoded = lists && b->h && deref(b->h)->type == T_BOXED && b->id != ID_FORK &&
+                         b->id != ID_MODIFIER_TRIPLE && b->id != ID_BONDED;
+    if (!decoded) {
+        if (!fix_operand(&b->f, stack) || !fix_operand(&b->g, stack) ||
+            !fix_operand(&b->h, stack))
+            return nullptr;
+        return z;
+    }
+    if ((b->id == ID_SELECT || b->id == ID_EVOKE) && (lists & VERB_LIST_F)) {
         // The list shows the verbs it holds, so it is rebuilt from the fixed ones.
         Array* verbs = fix_boxes(deref(b->h), stack);
         Array* list = map_boxes(verbs, &atomic_rep_parts);
@@ -87,8 +122,16 @@ Array* fix_names_rec(Array* e, NameStack& stack) {
         b->f = ref_of(list);
         return z;
     }
-    if (!fix_operand(&b->f, stack) || !fix_operand(&b->g, stack) || !fix_operand(&b->h, stack))
+    // The lists of amend and power: the list is rebuilt with every verb fixed, and the verbs in h
+    // are decoded again from it as the form's builder decodes them, so each is fixed once.
+    if (!fix_list_operand(&b->f, lists & VERB_LIST_F, stack) ||
+        !fix_list_operand(&b->g, lists & VERB_LIST_G, stack))
         return nullptr;
+    Array* rebuilt = lists & VERB_LIST_F
+                         ? make_adverb_with_verb_list(deref(b->f), b->id)
+                         : make_conj_with_verb_list(deref(b->f), deref(b->g), b->id);
+    if (!rebuilt) return nullptr;
+    b->h = body_of(rebuilt)->h;
     return z;
 }
 

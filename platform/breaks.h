@@ -9,6 +9,12 @@
 
 // Installs the handlers; each quit key adds one to *count.
 void install_break_signals(std::atomic<int32_t>* count);
-// Only the closed pipe is reported by the write: the quit and interrupt keys keep their default
-// action of ending the program, as on a PC where no break handler was hooked.
-void ignore_closed_pipes();
+
+// Where no break handler is hooked, both keys end the program, as on a PC without one. The end
+// is taken at the next safe moment rather than inside the signal: the next break poll (each key
+// adds one to *count, so the poll looks) or a read of the input, which the key interrupts. There
+// `end` runs (it flushes the output and leaves). A closed pipe is reported by the write.
+void install_ending_signals(std::atomic<int32_t>* count, void (*end)());
+// Whether an ending key was pressed; if so, ends the program.
+void end_if_ending_key();
+[[nodiscard]] bool ending_key_pressed();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/breaks.h"
 #include "platform/codepage.h"
 
 struct OutStream {
@@ -84,6 +85,8 @@ bool fill_input(InStream& input) {
     if (input.at_end) return false;
     input.start = input.end = 0;
     for (;;) {
+        // An ending key pressed while a line was awaited, or just before, ends the program here.
+        end_if_ending_key();
         ssize_t k = ::read(input.fd, input.bytes, sizeof input.bytes);
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) {
@@ -114,7 +117,10 @@ int next_input_byte(InStream& input) {
         while (decode_utf8(input.bytes, input.end, &used) < 0 && used == 0 &&
                (k = ::read(input.fd, input.bytes + input.end, sizeof input.bytes - input.end)) != 0) {
             if (k < 0) {
-                if (errno == EINTR) continue;
+                if (errno == EINTR) {
+                    end_if_ending_key();
+                    continue;
+                }
                 break;
             }
             input.end += size_t(k);

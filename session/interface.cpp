@@ -78,10 +78,11 @@ void session_init_headless(const SessionBuffers& given, int display_rows) {
     start_session(given);
 }
 
-// The older level hooks the break keys only for the session.
+// The older level hooks the break keys only for the session; without it both keys end the
+// program, cleanly (the output and the logs are written out first).
 void session_install_break_handlers() {
     if (is_level_51a()) {
-        ignore_closed_pipes();
+        install_ending_signals(&break_count, exit_program);
     } else {
         install_break_signals(&break_count);
     }

@@ -251,6 +251,20 @@ Array* integer_fast_path(const AtomicDyadRow& row, const AtomicColumn* c, Array*
     const DyadLoop loop = integer_loop(id);
     if (!loop) return nullptr;
     const bool as_before = !ranked && id != '*';
+    if (x->atom_count == 1 && y->atom_count == 1 && !ranked) {
+        // One atom each, whose result fits: made directly, as the run would make it. (An overflow
+        // takes the run below, so that the trial result is made and counted as it always was.)
+        const int64_t a = atoms<int32_t>(x)[0], b = atoms<int32_t>(y)[0];
+        const int64_t r = id == '+' ? a + b : id == '-' ? a - b : a * b;
+        if (r >= INT32_MIN && r <= INT32_MAX) {
+            const Array* high = y->rank >= x->rank ? y : x;
+            Array* z = alloc_array(T_INTEGER, 1, high->rank, axes(high));
+            if (!z) return nullptr;
+            atoms<int32_t>(z)[0] = int32_t(r);
+            if (!as_before) count_unmade_blocks(block_bytes(T_FLOATING, 1, z->rank));
+            return z;
+        }
+    }
     const int32_t mark = temp_position();
     const SpaceCheckpoint checkpoint = space_checkpoint();
     integer_overflow = false;

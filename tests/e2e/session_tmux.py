@@ -410,6 +410,38 @@ def test_delay_break(program, cwd):
         pane.close()
 
 
+def test_older_level_keys_end(program, cwd):
+    # Without the session the older level hooks no break key: Ctrl-\ and Ctrl-C end it, at a
+    # prompt or during a computation, cleanly (status 0, its log written out).
+    older = os.path.join(os.path.dirname(program), "vell16")
+    for key, wait_at in (("C-\\", "prompt"), ("C-c", "delay")):
+        log = os.path.join(cwd, "k.log")
+        if os.path.exists(log):
+            os.remove(log)
+        # The shell waits out the keys it gets too and then shows how the program ended.
+        pane = Pane("sh -c 'trap : INT QUIT; %s /s; echo EXITED $?'" % older, cwd)
+        try:
+            if not pane.wait_text("language level 5.1a", "vell16 starts"):
+                return
+            pane.text("(<'k.log') 0!:2 <''")
+            pane.keys("Enter")
+            pane.text("1+2")
+            pane.keys("Enter")
+            if not pane.wait_row(4, "3", "the logged keyboard session runs"):
+                return
+            if wait_at == "delay":
+                pane.text("6!:3 ]10")
+                pane.keys("Enter")
+                time.sleep(0.3)
+            pane.keys(key)
+            if pane.wait_text("EXITED 0", "%s ends vell16 with status 0" % key, timeout=5.0):
+                with open(log, "rb") as f:
+                    logged = f.read()
+                check(logged.startswith(b"   1+2\n\x003\n"), "%s: the log is written out: %r" % (key, logged))
+        finally:
+            pane.close()
+
+
 def test_colours(program, cwd):
     if "domain error" not in pipe_run(program, ["8!:4 ''"], cwd) or \
             pipe_run(program, ["$4 2$1"], cwd).strip() != "4 2":
@@ -519,7 +551,7 @@ def main():
     tests = [test_status_and_typing, test_scrolling, test_help, test_shipped_help,
              test_small_terminal, test_clean_exit,
              test_restored_after_signal, test_suspend, test_results, test_break, test_delay_break,
-             test_colours, test_editor, test_editor_fifty_rows]
+             test_colours, test_editor, test_editor_fifty_rows, test_older_level_keys_end]
     for t in tests:
         with tempfile.TemporaryDirectory() as cwd:
             try:

@@ -221,6 +221,45 @@ TEST(Atomic, IntegerPathsMatchTheFloatingAlgorithm) {
     }
 }
 
+// One atom against one atom, at the edges of the 32 bits, as scalars and as one-atom tables: the
+// value, the type, the shape of the higher rank and the space figures of the plain algorithm.
+TEST(Atomic, OneAtomIntegerResults) {
+    struct Case {
+        uint8_t id;
+        int32_t x, y;
+    };
+    const Case cases[] = {{'+', 2147483646, 1}, {'+', 2147483647, 1}, {'-', -2147483647, 1},
+                          {'-', 0, -2147483647 - 1}, {'*', 46341, 46340}, {'*', 46341, 46341},
+                          {'*', -65536, 32768}, {'*', 0, -5}};
+    for (const Case& c : cases) {
+        for (int32_t x_rank : {0, 2}) {
+            const TempMark mark;
+            const int32_t ones[2] = {1, 1};
+            Array* x = alloc_array(T_INTEGER, 1, x_rank, ones);
+            Array* y = alloc_array(T_INTEGER, 1, 0, nullptr);
+            atoms<int32_t>(x)[0] = c.x;
+            atoms<int32_t>(y)[0] = c.y;
+            const double a = c.x, b = c.y;
+            const double r = c.id == '+' ? a + b : c.id == '-' ? a - b : a * b;
+            const bool fits = r >= -2147483648.0 && r <= 2147483647.0;
+            const int64_t d = block_bytes(T_FLOATING, 1, x_rank);
+            const int64_t i = block_bytes(T_INTEGER, 1, x_rank);
+            const int64_t plain = c.id == '*' ? d + (fits ? i : 0) : i + (fits ? 0 : d);
+            const int64_t allocated = bytes_allocated;
+            bytes_peak = bytes_in_use;
+            const int64_t before = bytes_in_use;
+            Array* z = atomic_dyad(x, y, c.id);
+            ASSERT_NE(z, nullptr);
+            EXPECT_EQ(z->rank, x_rank);
+            EXPECT_EQ(z->type, fits ? T_INTEGER : T_FLOATING) << c.x << " " << c.y;
+            EXPECT_EQ(z->type == T_INTEGER ? atoms<int32_t>(z)[0] : atoms<double>(z)[0], r);
+            EXPECT_EQ(bytes_allocated - allocated, plain) << c.x << " " << c.y;
+            EXPECT_EQ(bytes_peak - before, plain) << c.x << " " << c.y;
+            free_temps_to(mark.at);
+        }
+    }
+}
+
 // The fold loop of a reduce column, run in place on a copy of the last item, gives the
 // right-to-left fold of the dyad; the scan loops give every prefix and suffix folded likewise.
 TEST(Atomic, InPlaceLoopsFoldFromTheRight) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "core/arena.h"
@@ -156,6 +157,37 @@ TEST(Insert, BooleanSumsOfEveryLength) {
         ASSERT_TRUE(plus && minus);
         EXPECT_EQ(test::int_atoms(plus), (Ints{sum})) << n;
         EXPECT_EQ(test::int_atoms(minus), (Ints{alternating})) << n;
+        free_temps_to(mark.at);
+    }
+}
+
+// +/\ over integers whose running sums leave the 32 bits gives the floating scan (y in doubles,
+// each sum from the one before), also once the sums pass 2^53 and the doubles round them, with
+// the blocks of that scan (the integer trial and the doubles).
+TEST(Insert, IntegerRunningSumsAreTheFloatingScan) {
+    for (const int32_t n : {70000, 4300000}) {
+        const TempMark mark;
+        Array* y = alloc_array(T_INTEGER, n, 1, nullptr);
+        uint32_t seed = 5;
+        for (int32_t i = 0; i < n; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            atoms<int32_t>(y)[i] = n > 100000 ? 2147483000 + int32_t(seed % 600) : int32_t(i);
+        }
+        std::vector<double> expected(static_cast<size_t>(n));
+        double f = atoms<int32_t>(y)[0];
+        expected[0] = f;
+        for (int32_t i = 1; i < n; ++i) expected[size_t(i)] = f = f + double(atoms<int32_t>(y)[i]);
+        Array* scan = make_prefix(make_insert(primitive_by_id('+'), nullptr), nullptr);
+        const int64_t allocated = bytes_allocated;
+        const int64_t before = bytes_in_use;
+        bytes_peak = bytes_in_use;
+        Array* z = call_monad(y, scan);
+        ASSERT_NE(z, nullptr);
+        ASSERT_EQ(z->type, T_FLOATING);
+        EXPECT_EQ(std::memcmp(atoms<double>(z), expected.data(), 8 * size_t(n)), 0) << n;
+        const int64_t plain = block_bytes(T_INTEGER, n, 1) + block_bytes(T_FLOATING, n, 1);
+        EXPECT_EQ(bytes_allocated - allocated, plain) << n;
+        EXPECT_EQ(bytes_peak - before, plain) << n;
         free_temps_to(mark.at);
     }
 }

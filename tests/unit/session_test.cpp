@@ -17,6 +17,7 @@
 #include "core/make.h"
 #include "core/lineio.h"
 #include "core/tempstack.h"
+#include "platform/breaks.h"
 #include "platform/keyboard.h"
 #include "platform/pcscreen.h"
 #include "session/interface.h"
@@ -751,29 +752,33 @@ TEST_F(Session, TheOlderLevelsStatusWordsAndCursor) {
     editor_active = false;
 }
 
-// Without the session the older level hooks no break key: the quit and interrupt keys keep
-// their default action and end the program, as on a PC where nothing hooked them.
-TEST(BreakKeys, TheOlderLevelHooksNoneWithoutTheSession) {
+// Without the session the older level hooks no break key: the quit and interrupt keys end the
+// program, as on a PC where nothing hooked them. Here they end it cleanly: their handler only
+// marks the end (taken at the next break poll or read, which it must interrupt, so not
+// restarted) and counts a break so that the poll looks.
+TEST(BreakKeys, TheOlderLevelsKeysEndTheProgramWithoutTheSession) {
     struct sigaction quit_before, interrupt_before, now;
     sigaction(SIGQUIT, nullptr, &quit_before);
     sigaction(SIGINT, nullptr, &interrupt_before);
-    signal(SIGQUIT, SIG_DFL);
-    signal(SIGINT, SIG_DFL);
     const Edition* saved = edition;
     edition = &EDITION_VELL16;
     session_install_break_handlers();
-    sigaction(SIGQUIT, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, SIG_DFL);
-    sigaction(SIGINT, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, SIG_DFL);
+    for (int signal : {SIGQUIT, SIGINT}) {
+        sigaction(signal, nullptr, &now);
+        EXPECT_NE(now.sa_handler, SIG_DFL);
+        EXPECT_NE(now.sa_handler, SIG_IGN);
+        EXPECT_EQ(now.sa_flags & SA_RESTART, 0);
+    }
     sigaction(SIGPIPE, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_IGN);
+    EXPECT_FALSE(ending_key_pressed());
     edition = saved;
     session_install_break_handlers();
     sigaction(SIGINT, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_IGN);
     sigaction(SIGQUIT, nullptr, &now);
     EXPECT_NE(now.sa_handler, SIG_DFL);
+    EXPECT_NE(now.sa_flags & SA_RESTART, 0);
     sigaction(SIGQUIT, &quit_before, nullptr);
     sigaction(SIGINT, &interrupt_before, nullptr);
 }
