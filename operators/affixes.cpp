@@ -328,6 +328,9 @@ Array* scan_column(Array* y, const AtomicColumn& column, ScanLoop loop) {
     return convert_column_result(column.flags, z);
 }
 
+// Long running sums go in pieces of this many atoms, with the break polled between them.
+constexpr int64_t SCAN_PIECE = int64_t(1) << 20;
+
 // Fast path: +/\ on integers whose running sums all fit in 32 bits is exact in integers, and the
 // floating scan and its demotion would give the same atoms. Null, with nothing signalled, when a
 // sum leaves the range.
@@ -340,10 +343,14 @@ Array* integer_running_sums(Array* y) {
     uint64_t outside = 0;   // bits above the low 32 of some sum moved 2^31 up
     if (g == 1) {
         int64_t s = 0;
-        for (int64_t i = 0; i < n; ++i) {
-            s += a[i];
-            d[i] = int32_t(s);
-            outside |= uint64_t(s + 2147483648LL) >> 32;
+        for (int64_t from = 0; from < n; from += SCAN_PIECE) {
+            if (from && !poll_break()) return nullptr;
+            const int64_t to = std::min(n, from + SCAN_PIECE);
+            for (int64_t i = from; i < to; ++i) {
+                s += a[i];
+                d[i] = int32_t(s);
+                outside |= uint64_t(s + 2147483648LL) >> 32;
+            }
         }
     } else {
         std::memcpy(d, a, size_t(g) * 4);
@@ -375,13 +382,17 @@ Array* running_sums_in_floats(Array* y) {
     constexpr int64_t EXACT = int64_t(1) << 53;
     int64_t s = 0, i = 0;
     for (; i < n; ++i) {
+        if ((i & (SCAN_PIECE - 1)) == SCAN_PIECE - 1 && !poll_break()) return nullptr;
         s += a[i];
         d[i] = double(s);
         if (s > EXACT || s < -EXACT) break;
     }
     if (i < n) {
         double f = d[i];
-        for (++i; i < n; ++i) d[i] = f = f + double(a[i]);
+        for (++i; i < n; ++i) {
+            if ((i & (SCAN_PIECE - 1)) == SCAN_PIECE - 1 && !poll_break()) return nullptr;
+            d[i] = f = f + double(a[i]);
+        }
     }
     return z;
 }
