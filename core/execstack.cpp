@@ -118,7 +118,7 @@ Array* older_frame(Array* frame) { return deref(Ref(frame_items(frame)[0])); }
 
 }  // namespace
 
-Array* push_sentence_frame(Array* words, int32_t n) {
+Array* push_sentence_frame(const Ref* words, int32_t n) {
     Array* f = alloc_array(T_INTEGER, 2 * int64_t(n) + 6, 1, nullptr);
     if (!f) return nullptr;
     int32_t* items = frame_items(f);
@@ -127,7 +127,7 @@ Array* push_sentence_frame(Array* words, int32_t n) {
     items[2] = n;
     items[3] = n - 1;
     items[4] = items[5] = 0;
-    std::memcpy(items + 6, atoms<Ref>(words), 4 * size_t(n));
+    std::memcpy(items + 6, words, 4 * size_t(n));
     for (int32_t i = 0; i < n; ++i) items[6 + n + i] = i;
     exec_stack_top = f;
     return f;

@@ -335,7 +335,7 @@ RunPart part_of(Array* x, Array* y, Array* self) {
 NameText one_byte_name(const uint8_t* id) { return {id, 1}; }
 
 Array* assign_one_byte(uint8_t id, Array* value) {
-    return assign_name(make_name_char(id), value, local_table);
+    return assign_one_byte_name(id, value, local_table);
 }
 
 // A label names the line indices from its own line to the last.
@@ -394,7 +394,7 @@ Array* run_lines(const RunPart& part, int32_t n, Array* frame, int32_t valence) 
             frame_items(frame)[2] = i;
             frame_items(frame)[3] = valence;
         }
-        z = parse_sentence(copy_array(box_item(part.lines, i)));
+        z = parse_copy_of(box_item(part.lines, i));
         if (!z) {
             if (is_level_51a()) {
                 write_failed_line(part, i);

@@ -229,21 +229,10 @@ bool erase_in(NameText name, Array* table, bool keep) {
     return true;
 }
 
-Array* assign_name(Array* name, Array* value, Array* table) {
-    if (!name || !value) return nullptr;
-    table = target_table(&name, table);
-    if (!table) return nullptr;
-    const NameText t = name_text(name);
-    const int32_t i = probe_slot(t, table, true);
-    if (i < 0) return fail_with(ERR_LIMIT);
-    SymbolSlot& slot = slots_of(table)[i];
-    const bool held = slot.name && !is_freed(slot);
-    if (held) {
-        if (t.s[t.n - 1] == ':' && slot.value && slot.value != ref_of(the_mark))
-            return fail_with(ERR_NOT_REASSIGNABLE);
-    } else if (!slot.name && !has_other_empty(table, i)) {
-        return fail_with(ERR_LIMIT);
-    }
+namespace {
+
+// The rest of an assignment once the slot is found and may take the value.
+Array* store_in_slot(SymbolSlot& slot, bool held, Array* name, Array* value) {
     Array* stored_name = held ? deref(slot.name) : name;
     if (value->type == T_VERB && !is_level_51a()) {
         // Each name gets its own body, so that two names of one verb never share a name word.
@@ -261,6 +250,36 @@ Array* assign_name(Array* name, Array* value, Array* table) {
     if (old && old != the_mark) release_deep(old);
     ++owner_changes;
     return the_mark;
+}
+
+}  // namespace
+
+Array* assign_name(Array* name, Array* value, Array* table) {
+    if (!name || !value) return nullptr;
+    table = target_table(&name, table);
+    if (!table) return nullptr;
+    const NameText t = name_text(name);
+    const int32_t i = probe_slot(t, table, true);
+    if (i < 0) return fail_with(ERR_LIMIT);
+    SymbolSlot& slot = slots_of(table)[i];
+    const bool held = slot.name && !is_freed(slot);
+    if (held) {
+        if (t.s[t.n - 1] == ':' && slot.value && slot.value != ref_of(the_mark))
+            return fail_with(ERR_NOT_REASSIGNABLE);
+    } else if (!slot.name && !has_other_empty(table, i)) {
+        return fail_with(ERR_LIMIT);
+    }
+    return store_in_slot(slot, held, name, value);
+}
+
+Array* assign_one_byte_name(uint8_t id, Array* value, Array* table) {
+    const NameText t = {&id, 1};
+    const int32_t i = value && table ? probe_slot(t, table, true) : -1;
+    if (i < 0 || !slots_of(table)[i].name || is_freed(slots_of(table)[i]))
+        return assign_name(make_name_char(id), value, table);
+    // The name is held: its array would be made and left unused.
+    if (!enter_unmade_block(block_bytes(T_NAME, 1, 0))) return nullptr;
+    return store_in_slot(slots_of(table)[i], true, nullptr, value);
 }
 
 bool is_valid_name(int64_t n, const uint8_t* s) {

@@ -50,6 +50,9 @@ bool erase_in(NameText name, Array* table, bool keep);
 // Stores a value under a name (a qualified name in its namespace, made when new); the mark, or
 // null with "not reassignable" or "limit error". A verb is stored as a copy that records the name.
 [[nodiscard]] Array* assign_name(Array* name, Array* value, Array* table);
+// assign_name(make_name_char(id), value, table), where the name's array, which only a new name
+// keeps, is counted as made but not made when the name is held.
+[[nodiscard]] Array* assign_one_byte_name(uint8_t id, Array* value, Array* table);
 
 // True for name_namespace_: gives the base name and the namespace name (an empty one for the
 // base namespace).

@@ -11,6 +11,7 @@
 // sentence runs, so that a reassignment of the name within the sentence cannot free it.
 #include "core/parser.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -306,17 +307,17 @@ Array* next_word(int32_t b, int32_t k, Ref* stack) {
     return reference_to_name(w);
 }
 
-Array* parse_sentence(Array* words) {
-    if (!words) return nullptr;
+namespace {
+
+// The parser over a stack of m slots, the words first.
+Array* parse_stack(Ref* stack, int32_t m) {
     assignment_flag = false;
     const TempMark mark;
-    const int32_t m = words->atom_count;
-    Ref* stack = atoms<Ref>(words);
     // The older level keeps no frame and no positions.
     Array* frame = nullptr;
     int32_t* positions = nullptr;
     if (!is_level_51a()) {
-        frame = push_sentence_frame(words, m);
+        frame = push_sentence_frame(stack, m);
         if (!frame) return nullptr;
         positions = sentence_positions(frame);
         if (stop_check()) {
@@ -390,4 +391,22 @@ Array* parse_sentence(Array* words) {
     Array* z = slot(stack, b + 1);
     if (frame) pop_frame();
     return mark.keep(z);
+}
+
+}  // namespace
+
+Array* parse_sentence(Array* words) {
+    if (!words) return nullptr;
+    return parse_stack(atoms<Ref>(words), words->atom_count);
+}
+
+Array* parse_copy_of(const Array* words) {
+    const int32_t m = words->atom_count;
+    if (m > COPY_SLOTS) return parse_sentence(copy_array(const_cast<Array*>(words)));
+    // The copy that the parser would consume is counted and entered as made; the parser runs
+    // on a copy of the words here instead, which nothing else can see.
+    if (!enter_unmade_block(array_block_bytes(words))) return nullptr;
+    Ref stack[COPY_SLOTS];
+    std::memcpy(stack, atoms<Ref>(words), 4 * size_t(m));
+    return parse_stack(stack, m);
 }
