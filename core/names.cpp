@@ -105,25 +105,28 @@ void release_table_contents(Array* table) {
 
 namespace {
 
-// a mod d without a division (d above 0): the remainder from the fraction a / d held in 64 bits.
-// The few table sizes in use keep their multipliers.
-uint32_t remainder_of(uint32_t a, uint32_t d) {
-    struct Divisor {
-        uint32_t d;
-        uint64_t m;
-    };
-    static Divisor cache[4] = {};
-    static uint32_t next = 0;
-    const Divisor* c = nullptr;
-    for (const Divisor& k : cache)
-        if (k.d == d) c = &k;
-    if (!c) {
-        cache[next] = {d, ~uint64_t(0) / d + 1};
-        c = &cache[next];
-        next = (next + 1) % 4;
+// Where a probe starts and how far it steps: h mod n and 1 + h mod (n - 2). The sizes in use are
+// constants here, so that each remainder is a multiplication.
+template <uint32_t N>
+inline void probe_start(uint32_t h, int32_t* i, int32_t* step) {
+    *i = int32_t(h % N);
+    *step = 1 + int32_t(h % (N - 2));
+}
+
+inline void probe_start_for(uint32_t h, int32_t n, int32_t* i, int32_t* step) {
+    static_assert(TABLE_SIZES[0] == 61 && TABLE_SIZES[1] == 139 && TABLE_SIZES[3] == 523);
+    switch (n) {
+    case 61: return probe_start<61>(h, i, step);
+    case 139: return probe_start<139>(h, i, step);
+    case 271: return probe_start<271>(h, i, step);
+    case 523: return probe_start<523>(h, i, step);
+    case 1021: return probe_start<1021>(h, i, step);
+    case 2029: return probe_start<2029>(h, i, step);
+    case 4093: return probe_start<4093>(h, i, step);
+    default:
+        *i = int32_t(h % uint32_t(n));
+        *step = 1 + int32_t(h % uint32_t(n - 2));
     }
-    const uint64_t low = c->m * a;
-    return uint32_t((static_cast<unsigned __int128>(low) * d) >> 64);
 }
 
 }  // namespace
@@ -133,8 +136,8 @@ int32_t probe_slot(NameText name, Array* table, bool inserting) {
     const int32_t n = table->atom_count;
     const SymbolSlot* s = slots_of(table);
     const uint32_t h = uint32_t(name.s[0]) * 256 + name.s[name.n - 1];
-    int32_t i = int32_t(remainder_of(h, uint32_t(n)));
-    const int32_t step = 1 + int32_t(remainder_of(h, uint32_t(n - 2)));
+    int32_t i, step;
+    probe_start_for(h, n, &i, &step);
     int32_t reusable = -1;
     for (int32_t k = 0; k < n; ++k) {
         if (!s[i].name) return inserting && reusable >= 0 ? reusable : i;
