@@ -275,6 +275,19 @@ Array* assign_name(Array* name, Array* value, Array* table) {
     return store_in_slot(slot, held, name, value);
 }
 
+int32_t held_slot(NameText name, Array* table) {
+    const int32_t i = probe_slot(name, table, false);
+    return i >= 0 && slots_of(table)[i].name && !is_freed(slots_of(table)[i]) ? i : -1;
+}
+
+Array* slot_value(Array* table, int32_t i) { return deref(slots_of(table)[i].value); }
+
+Array* reassign_one_byte_slot(Array* table, int32_t i, Array* value) {
+    if (!value) return nullptr;
+    if (!enter_unmade_block(block_bytes(T_NAME, 1, 0))) return nullptr;
+    return store_in_slot(slots_of(table)[i], true, nullptr, value);
+}
+
 Array* assign_one_byte_name(uint8_t id, Array* value, Array* table) {
     const NameText t = {&id, 1};
     const int32_t i = value && table ? probe_slot(t, table, true) : -1;

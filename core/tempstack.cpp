@@ -5,7 +5,6 @@
 #include "core/tempstack.h"
 
 #include <unordered_map>
-#include <vector>
 
 #include "core/arrays.h"
 #include "core/edition.h"
@@ -118,7 +117,7 @@ namespace {
 // counters (they are not values), and never freed.
 constexpr int32_t STAND_IN_USE_COUNT = PERMANENT_USE_COUNT + 1;
 constexpr int64_t SMALL_STAND_INS = 4096;   // sizes below 16 KB by their word count
-std::vector<Ref> small_stand_ins;
+Ref small_stand_ins[SMALL_STAND_INS];
 std::unordered_map<int64_t, Ref> large_stand_ins;
 
 Array* make_stand_in(int64_t bytes) {
@@ -129,16 +128,16 @@ Array* make_stand_in(int64_t bytes) {
     return a;
 }
 
-Array* stand_in_for(int64_t bytes) {
-    if (bytes / 4 < SMALL_STAND_INS) {
-        if (small_stand_ins.empty()) small_stand_ins.assign(size_t(SMALL_STAND_INS), 0);
-        Ref& r = small_stand_ins[size_t(bytes / 4)];
-        if (!r) r = ref_of(make_stand_in(bytes));
-        return deref(r);
-    }
-    Ref& r = large_stand_ins[bytes];
+[[gnu::noinline]] Array* new_stand_in(int64_t bytes) {
+    Ref& r = bytes / 4 < SMALL_STAND_INS ? small_stand_ins[bytes / 4] : large_stand_ins[bytes];
     if (!r) r = ref_of(make_stand_in(bytes));
     return deref(r);
+}
+
+inline Array* stand_in_for(int64_t bytes) {
+    if (bytes / 4 < SMALL_STAND_INS && small_stand_ins[bytes / 4])
+        return deref(small_stand_ins[bytes / 4]);
+    return new_stand_in(bytes);
 }
 
 // The entry of a block that is not made, released.
@@ -162,6 +161,10 @@ bool enter_unmade_block(int64_t bytes) {
     bytes_in_use += bytes;
     bytes_allocated += bytes;
     if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
+    if (temp_index < TEMP_BLOCK_SLOTS) {
+        temp_slots[temp_index++] = ref_of(s);
+        return true;
+    }
     if (enter(s)) return true;
     bytes_in_use -= bytes;
     return false;
