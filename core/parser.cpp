@@ -74,6 +74,8 @@ constexpr RuleSets make_rule_sets(const ParseRule (&rows)[parse_rule_count]) {
 
 // The number of a token's type bit: every type is exactly one bit of the sixteen.
 inline uint8_t type_bit(uint32_t type) { return uint8_t(__builtin_ctz(type | 0x10000) & 15); }
+constexpr uint8_t ASSIGN_BIT = 13;
+static_assert(T_ASSIGN == 1u << ASSIGN_BIT);
 
 // A token's set for slot k.
 inline uint32_t rows_fitting(const RuleSets& sets, int32_t k, uint32_t type) {
@@ -361,6 +363,7 @@ Array* parse_stack(Ref* stack, int32_t m) {
             }
             stack[end] = ref_of(z);
             bits[end] = type_bit(z->type);
+            // The slots before the span close up to it.
             for (int32_t i = r->begin - 1; i >= 0; --i) {
                 stack[end - r->begin + i] = stack[b + i];
                 bits[end - r->begin + i] = bits[b + i];
@@ -368,16 +371,20 @@ Array* parse_stack(Ref* stack, int32_t m) {
             }
             b = end - r->begin;
         } else if (c > 0) {
-            Array* w = next_word(b, c - 1, stack);
-            if (!w) {
-                if (frame) pop_frame();
-                return nullptr;
-            }
-            stack[b - 1] = ref_of(w);
-            bits[b - 1] = type_bit(w->type);
-            if (positions) positions[b - 1] = c - 1;
-            --b;
             --c;
+            --b;
+            Array* w = slot(stack, c);
+            // A name is resolved unless an assignment follows it; every other word moves as it is.
+            if (w->type == T_NAME && bits[b + 1] != ASSIGN_BIT) {
+                w = is_argument_name(w) ? hold_value(value_of_name(w)) : reference_to_name(w);
+                if (!w) {
+                    if (frame) pop_frame();
+                    return nullptr;
+                }
+            }
+            stack[b] = ref_of(w);
+            bits[b] = type_bit(w->type);
+            if (positions) positions[b] = c;
         } else {
             break;
         }
