@@ -36,13 +36,8 @@ SymbolSlot* slots_of(Array* table) { return atoms<SymbolSlot>(table); }
 
 bool is_freed(const SymbolSlot& slot) { return slot.name == ref_of(the_mark); }
 
-bool same_name(Ref r, NameText name) {
-    const Array* a = deref(r);
-    if (a->atom_count != name.n) return false;
-    const uint8_t* s = atoms<uint8_t>(a);
-    if (s[0] != name.s[0]) return false;
-    return name.n <= 1 || std::memcmp(s + 1, name.s + 1, size_t(name.n - 1)) == 0;
-}
+// Whether a name may be qualified (name_namespace_), before the full test.
+inline bool may_be_qualified(NameText t) { return t.n >= 3 && t.s[t.n - 1] == '_'; }
 
 // Whether a table has an empty slot other than the one at `taken`.
 bool has_other_empty(Array* table, int32_t taken) {
@@ -68,7 +63,8 @@ Array* make_name_array(uint32_t type, NameText t) {
 // (made when new) under its base name.
 Array* target_table(Array** name, Array* table) {
     NameText base, space;
-    if (!split_qualified_text(name_text(*name), &base, &space)) return table;
+    if (!may_be_qualified(name_text(*name)) || !split_qualified_text(name_text(*name), &base, &space))
+        return table;
     Array* t = find_namespace(space);
     if (!t) t = create_namespace(space);
     if (!t) return nullptr;
@@ -131,32 +127,50 @@ inline void probe_start_for(uint32_t h, int32_t n, int32_t* i, int32_t* step) {
 
 }  // namespace
 
-int32_t probe_slot(NameText name, Array* table, bool inserting) {
+namespace {
+
+// The probe of probe_slot, built for lookups and for insertions.
+template <bool INSERTING>
+inline int32_t probe(NameText name, const Array* table) {
     if (!table || name.n == 0) return -1;
     const int32_t n = table->atom_count;
-    const SymbolSlot* s = slots_of(table);
-    const uint32_t h = uint32_t(name.s[0]) * 256 + name.s[name.n - 1];
+    const SymbolSlot* s = atoms<SymbolSlot>(table);
+    const uint8_t first = name.s[0];
+    const uint32_t h = uint32_t(first) * 256 + name.s[name.n - 1];
+    const Ref freed = ref_of(the_mark);
     int32_t i, step;
     probe_start_for(h, n, &i, &step);
     int32_t reusable = -1;
     for (int32_t k = 0; k < n; ++k) {
-        if (!s[i].name) return inserting && reusable >= 0 ? reusable : i;
-        if (is_freed(s[i])) {
+        const Ref r = s[i].name;
+        if (!r) return INSERTING && reusable >= 0 ? reusable : i;
+        if (r == freed) {
             if (reusable < 0) reusable = i;
-        } else if (same_name(s[i].name, name)) {
-            return i;
+        } else {
+            const Array* a = deref(r);
+            const uint8_t* t = atoms<uint8_t>(a);
+            if (a->atom_count == name.n && t[0] == first &&
+                (name.n == 1 || std::memcmp(t + 1, name.s + 1, size_t(name.n - 1)) == 0))
+                return i;
         }
         i -= step;
         if (i < 0) i += n;
     }
-    return inserting ? reusable : -1;
+    return INSERTING ? reusable : -1;
 }
 
-Array* lookup_in(NameText name, Array* table) {
-    const int32_t i = probe_slot(name, table, false);
-    if (i < 0) return nullptr;
-    return deref(slots_of(table)[i].value);
+inline Array* lookup(NameText name, Array* table) {
+    const int32_t i = probe<false>(name, table);
+    return i < 0 ? nullptr : deref(slots_of(table)[i].value);
 }
+
+}  // namespace
+
+int32_t probe_slot(NameText name, Array* table, bool inserting) {
+    return inserting ? probe<true>(name, table) : probe<false>(name, table);
+}
+
+Array* lookup_in(NameText name, Array* table) { return lookup(name, table); }
 
 bool split_qualified_text(NameText t, NameText* base, NameText* space) {
     if (is_level_51a() || t.n < 3 || t.s[t.n - 1] != '_') return false;
@@ -198,14 +212,14 @@ Array* create_namespace(NameText space) {
 
 Array* resolve_name_text(NameText t) {
     NameText base, space;
-    if (split_qualified_text(t, &base, &space)) {
+    if (may_be_qualified(t) && split_qualified_text(t, &base, &space)) {
         Array* table = find_namespace(space);
         return table ? lookup_in(base, table) : nullptr;
     }
     if (local_table) {
-        if (Array* v = lookup_in(t, local_table)) return v == the_mark ? nullptr : v;
+        if (Array* v = lookup(t, local_table)) return v == the_mark ? nullptr : v;
     }
-    return lookup_in(t, global_table);
+    return lookup(t, global_table);
 }
 
 Array* resolve_name(const Array* name) { return name ? resolve_name_text(name_text(name)) : nullptr; }
