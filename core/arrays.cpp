@@ -4,6 +4,7 @@
 // a DeepWalk, so nesting depth is bounded only by the workspace.
 #include "core/arrays.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -284,7 +285,12 @@ Array* copy_array(Array* a) {
     } else if (bytes == 8) {
         atoms<uint64_t>(z)[0] = atoms<uint64_t>(a)[0];
     } else {
-        std::memcpy(atoms<char>(z), atoms<char>(a), bytes);
+        // A large copy goes in pieces, with the break polled between them.
+        constexpr size_t PIECE = size_t(8) << 20;
+        for (size_t at = 0; at < bytes; at += PIECE) {
+            if (at && !poll_break()) return nullptr;
+            std::memcpy(atoms<char>(z) + at, atoms<char>(a) + at, std::min(PIECE, bytes - at));
+        }
     }
     return z;
 }

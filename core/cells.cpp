@@ -18,6 +18,7 @@
 #include "core/edition.h"
 #include "core/errors.h"
 #include "core/functions.h"
+#include "core/lineio.h"
 #include "core/make.h"
 #include "core/tempstack.h"
 #include "verbs/atomic.h"
@@ -228,11 +229,56 @@ Array* apply_dyad_cells(Array* x, Array* y, Array* self, int32_t kx, int32_t ky,
     return mark.keep(open_box(z));
 }
 
+namespace {
+
+// Atom loops over many atoms run in pieces of this many result atoms, with the break polled
+// between pieces (each piece is one pass of the kernel as before).
+constexpr int64_t ATOM_PIECE = int64_t(1) << 20;
+
+// One run of a dyad loop (n atoms of the shorter side, each meeting b of the other), in pieces.
+void run_dyad_loop(DyadLoop loop, const DyadRun& run, size_t xsize, size_t ysize, size_t zsize) {
+    if (run.n * run.b <= ATOM_PIECE) {
+        loop(run);
+        return;
+    }
+    const size_t short_size = run.x_repeats ? xsize : ysize;
+    const size_t long_size = run.x_repeats ? ysize : xsize;
+    const char* short_side = static_cast<const char*>(run.x_repeats ? run.x : run.y);
+    const char* long_side = static_cast<const char*>(run.x_repeats ? run.y : run.x);
+    char* z = static_cast<char*>(run.z);
+    auto piece = [&](int64_t i, int64_t count, int64_t j, int64_t b) {
+        const char* s = short_side + i * int64_t(short_size);
+        const char* l = long_side + (i * run.b + j) * int64_t(long_size);
+        loop({run.x_repeats ? s : l, run.x_repeats ? l : s, z + (i * run.b + j) * int64_t(zsize),
+              count, b, run.x_repeats});
+    };
+    if (run.b >= ATOM_PIECE) {
+        for (int64_t i = 0; i < run.n; ++i)
+            for (int64_t j = 0; j < run.b; j += ATOM_PIECE) {
+                if (!poll_break()) return;
+                piece(i, 1, j, std::min(ATOM_PIECE, run.b - j));
+            }
+        return;
+    }
+    const int64_t per_piece = ATOM_PIECE / run.b;
+    for (int64_t i = 0; i < run.n; i += per_piece) {
+        if (!poll_break()) return;
+        piece(i, std::min(per_piece, run.n - i), 0, run.b);
+    }
+}
+
+}  // namespace
+
 Array* atomic_monad_map(Array* y, uint32_t type, MonadLoop loop) {
     if (!y) return nullptr;
     Array* z = alloc_array(type, y->atom_count, y->rank, axes(y));
     if (!z) return nullptr;
-    loop(atoms<char>(y), atoms<char>(z), y->atom_count);
+    const int64_t n = y->atom_count;
+    const int64_t ysize = atom_size(y->type), zsize = atom_size(type);
+    for (int64_t i = 0; i < n; i += ATOM_PIECE) {
+        if (i && !poll_break()) break;
+        loop(atoms<char>(y) + i * ysize, atoms<char>(z) + i * zsize, std::min(ATOM_PIECE, n - i));
+    }
     return error_number ? nullptr : z;
 }
 
@@ -246,7 +292,9 @@ Array* atomic_dyad_prefix(Array* x, Array* y, uint32_t type, DyadLoop loop) {
     if (std::memcmp(axes(x), axes(y), 4 * size_t(low->rank)) != 0) return fail_with(ERR_LENGTH);
     Array* z = alloc_array(type, high->atom_count, high->rank, axes(high));
     if (!z) return nullptr;
-    if (f > 0) loop({atoms<char>(x), atoms<char>(y), atoms<char>(z), f, b, y_higher});
+    if (f > 0)
+        run_dyad_loop(loop, {atoms<char>(x), atoms<char>(y), atoms<char>(z), f, b, y_higher},
+                      atom_size(x->type), atom_size(y->type), atom_size(type));
     return error_number ? nullptr : z;
 }
 
@@ -285,10 +333,10 @@ Array* atomic_dyad_ranked(Array* x, Array* y, uint32_t type, int32_t kx, int32_t
     const size_t xsize = atom_size(x->type), ysize = atom_size(y->type), zsize = atom_size(type);
     const int64_t repeated_atoms = y_longer ? sx.cell_atoms : sy.cell_atoms;
     if (m == 1) {
-        loop({xs, ys, zs, n * c3, o, !x_larger});
+        run_dyad_loop(loop, {xs, ys, zs, n * c3, o, !x_larger}, xsize, ysize, zsize);
     } else if (repeated_atoms == 1) {
         // Each atom of the argument with the shorter frame meets its m cells of the other.
-        loop({xs, ys, zs, n, m * t, y_longer});
+        run_dyad_loop(loop, {xs, ys, zs, n, m * t, y_longer}, xsize, ysize, zsize);
     } else {
         const int64_t xcell = sx.cell_atoms, ycell = sy.cell_atoms;
         for (int64_t i = 0; i < n; ++i) {

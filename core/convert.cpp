@@ -5,6 +5,7 @@
 
 #include "core/arrays.h"
 #include "core/errors.h"
+#include "core/lineio.h"
 #include "core/startup.h"
 
 double comparison_tolerance = 0;
@@ -20,25 +21,43 @@ struct Complex2 {
 
 Array* like(uint32_t type, Array* y) { return alloc_array(type, y->atom_count, y->rank, axes(y)); }
 
+// Widening goes in pieces, with the break polled between them; false once broken off.
+constexpr int32_t WIDEN_PIECE = 1 << 20;
+
 template <class From, class To>
-void widen(const Array* y, Array* z) {
+bool widen(const Array* y, Array* z) {
     const From* s = atoms<From>(y);
     To* d = atoms<To>(z);
-    for (int32_t i = 0; i < y->atom_count; ++i) d[i] = To(s[i]);
+    const int32_t n = y->atom_count;
+    for (int32_t a = 0; a < n; a += WIDEN_PIECE) {
+        if (a && !poll_break()) return false;
+        const int32_t b = n - a < WIDEN_PIECE ? n : a + WIDEN_PIECE;
+        for (int32_t i = a; i < b; ++i) d[i] = To(s[i]);
+    }
+    return true;
 }
 
 template <class From>
-void widen_to_complex(const Array* y, Array* z) {
+bool widen_to_complex(const Array* y, Array* z) {
     const From* s = atoms<From>(y);
     auto* d = atoms<Complex2>(z);
-    for (int32_t i = 0; i < y->atom_count; ++i) d[i] = {double(s[i]), 0.0};
+    const int32_t n = y->atom_count;
+    for (int32_t a = 0; a < n; a += WIDEN_PIECE) {
+        if (a && !poll_break()) return false;
+        const int32_t b = n - a < WIDEN_PIECE ? n : a + WIDEN_PIECE;
+        for (int32_t i = a; i < b; ++i) d[i] = {double(s[i]), 0.0};
+    }
+    return true;
 }
 
 // Fills a new complex or fill-box array with the fill atoms of its type.
 void fill_new(Array* z) {
     if (z->type == T_COMPLEX) {
         auto* d = atoms<Complex2>(z);
-        for (int32_t i = 0; i < z->atom_count; ++i) d[i] = {0.0, 0.0};
+        for (int32_t i = 0; i < z->atom_count; ++i) {
+            if ((i & (WIDEN_PIECE - 1)) == WIDEN_PIECE - 1 && !poll_break()) return;
+            d[i] = {0.0, 0.0};
+        }
     } else if (z->type == T_FILLBOX) {
         auto* d = atoms<FillBoxAtom>(z);
         for (int32_t i = 0; i < z->atom_count; ++i)
@@ -160,12 +179,12 @@ bool try_convert(uint32_t t, Array* y, Array** out) {
         }
     }
     switch (from * 256 + t) {
-    case T_BOOLEAN * 256 + T_INTEGER: widen<uint8_t, int32_t>(y, z); break;
-    case T_BOOLEAN * 256 + T_FLOATING: widen<uint8_t, double>(y, z); break;
-    case T_BOOLEAN * 256 + T_COMPLEX: widen_to_complex<uint8_t>(y, z); break;
-    case T_INTEGER * 256 + T_FLOATING: widen<int32_t, double>(y, z); break;
-    case T_INTEGER * 256 + T_COMPLEX: widen_to_complex<int32_t>(y, z); break;
-    case T_FLOATING * 256 + T_COMPLEX: widen_to_complex<double>(y, z); break;
+    case T_BOOLEAN * 256 + T_INTEGER: if (!widen<uint8_t, int32_t>(y, z)) return false; break;
+    case T_BOOLEAN * 256 + T_FLOATING: if (!widen<uint8_t, double>(y, z)) return false; break;
+    case T_BOOLEAN * 256 + T_COMPLEX: if (!widen_to_complex<uint8_t>(y, z)) return false; break;
+    case T_INTEGER * 256 + T_FLOATING: if (!widen<int32_t, double>(y, z)) return false; break;
+    case T_INTEGER * 256 + T_COMPLEX: if (!widen_to_complex<int32_t>(y, z)) return false; break;
+    case T_FLOATING * 256 + T_COMPLEX: if (!widen_to_complex<double>(y, z)) return false; break;
     case T_BOXED * 256 + T_FILLBOX:
         if (!boxed_to_fillbox(y, z)) return false;
         break;

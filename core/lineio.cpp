@@ -92,6 +92,8 @@ bool poll_break_counted() {
     if (break_count.load(std::memory_order_relaxed) != 0) {
         break_count.store(0, std::memory_order_relaxed);
         signal_error(ERR_BREAK);
+        // The answer to the key is seen at once, before what was made is given back.
+        flush_output();
     }
     return error_number == 0;
 }

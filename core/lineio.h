@@ -48,6 +48,10 @@ inline bool poll_break() {
     return error_number == 0;
 }
 
+// The long loops of the kernels (sorts, hashing, formatting) call poll_break every POLL_STEPS
+// steps or so, and stop when it answers false.
+constexpr int64_t POLL_STEPS = int64_t(1) << 16;
+
 void write_char(char c);
 void write_string(const char* text);
 void write_string_logged(const char* text);

@@ -14,6 +14,7 @@
 
 #include "core/arrays.h"
 #include "core/errors.h"
+#include "core/lineio.h"
 #include "core/tempstack.h"
 #include "display/boxes.h"
 #include "verbs/box.h"
@@ -119,6 +120,7 @@ Array* format_numeric_table(Array* y) {
     const T* a = atoms<T>(y);
     for (int64_t i = 0; i < n; i += c) {
         for (int32_t j = 0; j < c; ++j) {
+            if (((i + j) & (POLL_STEPS - 1)) == POLL_STEPS - 1 && !poll_break()) return nullptr;
             const int32_t k = FORMAT(a[i + j], text + (i + j) * SLOT);
             if (k > width[j]) width[j] = k;
         }
@@ -134,6 +136,7 @@ Array* format_numeric_table(Array* y) {
     char* row = atoms<char>(z);
     for (int64_t i = 0; i < n; i += c, row += at + 1) {
         for (int32_t j = 0; j < c; ++j) {
+            if (((i + j) & (POLL_STEPS - 1)) == POLL_STEPS - 1 && !poll_break()) return nullptr;
             const char* t = text + (i + j) * SLOT;
             const size_t k = std::strlen(t);
             std::memcpy(row + width[j] + 1 - k, t, k);

@@ -22,6 +22,7 @@
 // - key groups by a counting sort of the classes, which are indices below the number of items.
 #include "operators/affixes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/arrays.h"
@@ -29,6 +30,7 @@
 #include "core/convert.h"
 #include "core/errors.h"
 #include "core/functions.h"
+#include "core/lineio.h"
 #include "core/make.h"
 #include "core/primitives.h"
 #include "core/startup.h"
@@ -305,13 +307,29 @@ Array* scan_of(Array* y, uint8_t id) {
 }
 
 // Scans in place: the converted copy, the column's loop, then the column's conversion.
+// The scan runs in place, item after item from its start (a prefix scan) or its end (a suffix
+// scan); a long one runs in pieces that each begin again from the last item already done, so the
+// same operations come in the same order, with the break polled between pieces.
 Array* scan_column(Array* y, const AtomicColumn& column, ScanLoop loop) {
     Array* z = convert_to_column_argument(column.flags, y);
     if (!z) return nullptr;
-    loop(atoms<char>(z), item_count(z), atoms_per_item(z));
+    const int64_t n = item_count(z), g = atoms_per_item(z);
+    const int64_t item_bytes = g * int64_t(atom_size(z->type));
+    const int64_t piece = g ? std::max<int64_t>(2, (int64_t(1) << 20) / g) : n;
+    char* d = atoms<char>(z);
+    const bool prefix = loop == column.prefix_scan;
+    for (int64_t done = 1; done < n || done == 1; done += piece - 1) {
+        if (done > 1 && !poll_break()) return nullptr;
+        const int64_t count = std::min(piece, n - done + 1);
+        loop(prefix ? d + (done - 1) * item_bytes : d + (n - done - count + 1) * item_bytes, count, g);
+        if (done + count - 1 >= n) break;
+    }
     if (error_number) return nullptr;
     return convert_column_result(column.flags, z);
 }
+
+// Long running sums go in pieces of this many atoms, with the break polled between them.
+constexpr int64_t SCAN_PIECE = int64_t(1) << 20;
 
 // Fast path: +/\ on integers whose running sums all fit in 32 bits is exact in integers, and the
 // floating scan and its demotion would give the same atoms. Null, with nothing signalled, when a
@@ -325,10 +343,14 @@ Array* integer_running_sums(Array* y) {
     uint64_t outside = 0;   // bits above the low 32 of some sum moved 2^31 up
     if (g == 1) {
         int64_t s = 0;
-        for (int64_t i = 0; i < n; ++i) {
-            s += a[i];
-            d[i] = int32_t(s);
-            outside |= uint64_t(s + 2147483648LL) >> 32;
+        for (int64_t from = 0; from < n; from += SCAN_PIECE) {
+            if (from && !poll_break()) return nullptr;
+            const int64_t to = std::min(n, from + SCAN_PIECE);
+            for (int64_t i = from; i < to; ++i) {
+                s += a[i];
+                d[i] = int32_t(s);
+                outside |= uint64_t(s + 2147483648LL) >> 32;
+            }
         }
     } else {
         std::memcpy(d, a, size_t(g) * 4);
@@ -360,13 +382,17 @@ Array* running_sums_in_floats(Array* y) {
     constexpr int64_t EXACT = int64_t(1) << 53;
     int64_t s = 0, i = 0;
     for (; i < n; ++i) {
+        if ((i & (SCAN_PIECE - 1)) == SCAN_PIECE - 1 && !poll_break()) return nullptr;
         s += a[i];
         d[i] = double(s);
         if (s > EXACT || s < -EXACT) break;
     }
     if (i < n) {
         double f = d[i];
-        for (++i; i < n; ++i) d[i] = f = f + double(a[i]);
+        for (++i; i < n; ++i) {
+            if ((i & (SCAN_PIECE - 1)) == SCAN_PIECE - 1 && !poll_break()) return nullptr;
+            d[i] = f = f + double(a[i]);
+        }
     }
     return z;
 }

@@ -21,6 +21,7 @@
 #include "core/arrays.h"
 #include "core/convert.h"
 #include "core/errors.h"
+#include "core/lineio.h"
 #include "core/make.h"
 #include "core/tempstack.h"
 
@@ -35,18 +36,34 @@ constexpr int32_t KEY_DIGITS = 64 / DIGIT_BITS;
 
 // ---- Counting ----
 
+// Runs body(from, to) over [0, n) in pieces of POLL_STEPS, asking between pieces whether to go
+// on; false once broken off.
+template <class F>
+bool in_pieces(int64_t n, F&& body) {
+    for (int64_t from = 0; from < n; from += POLL_STEPS) {
+        if (!poll_break()) return false;
+        body(from, std::min(n, from + POLL_STEPS));
+    }
+    return true;
+}
+
 // Grades one-byte or small integer values: v[i] below `values` for every i.
 template <class T>
-void count_values(const T* v, int64_t n, int64_t values, Direction d, int32_t* start, int32_t* z) {
+bool count_values(const T* v, int64_t n, int64_t values, Direction d, int32_t* start, int32_t* z) {
     std::memset(start, 0, size_t(values) * 4);
-    for (int64_t i = 0; i < n; ++i) ++start[int64_t(v[i])];
+    if (!in_pieces(n, [&](int64_t a, int64_t b) {
+            for (int64_t i = a; i < b; ++i) ++start[int64_t(v[i])];
+        }))
+        return false;
     int32_t sum = 0;
     if (d == Direction::up) {
         for (int64_t c = 0; c < values; ++c) sum += std::exchange(start[c], sum);
     } else {
         for (int64_t c = values - 1; c >= 0; --c) sum += std::exchange(start[c], sum);
     }
-    for (int64_t i = 0; i < n; ++i) z[start[int64_t(v[i])]++] = int32_t(i);
+    return in_pieces(n, [&](int64_t a, int64_t b) {
+        for (int64_t i = a; i < b; ++i) z[start[int64_t(v[i])]++] = int32_t(i);
+    });
 }
 
 // Null without an error when an integer is no valid index below n, so that the general path
@@ -67,12 +84,11 @@ Array* counting_grade(const Array* y, int64_t n, Direction d) {
     Array* start = alloc_array(T_INTEGER, values, 1, nullptr);
     Array* z = alloc_array(T_INTEGER, n, 1, nullptr);
     if (!start || !z) return nullptr;
-    if (y->type == T_INTEGER) {
-        count_values(atoms<int32_t>(y), n, values, d, atoms<int32_t>(start), atoms<int32_t>(z));
-    } else {
-        count_values(atoms<uint8_t>(y), n, values, d, atoms<int32_t>(start), atoms<int32_t>(z));
-    }
-    return z;
+    const bool done =
+        y->type == T_INTEGER
+            ? count_values(atoms<int32_t>(y), n, values, d, atoms<int32_t>(start), atoms<int32_t>(z))
+            : count_values(atoms<uint8_t>(y), n, values, d, atoms<int32_t>(start), atoms<int32_t>(z));
+    return done ? z : nullptr;
 }
 
 // ---- Keys that keep the order, for one-atom items ----
@@ -91,18 +107,21 @@ Array* make_keys(const Array* y, int64_t n, Direction d) {
     Array* keys = alloc_array(T_FLOATING, n, 1, nullptr);
     if (!keys) return nullptr;
     uint64_t* k = atoms<uint64_t>(keys);
-    if (y->type == T_INTEGER) {
-        const int32_t* v = atoms<int32_t>(y);
-        for (int64_t i = 0; i < n; ++i) k[i] = integer_key(v[i]);
-        if (d == Direction::down)
-            for (int64_t i = 0; i < n; ++i) k[i] = 0xffffffffu - k[i];
-    } else {
-        const double* v = atoms<double>(y);
-        for (int64_t i = 0; i < n; ++i) k[i] = float_key(v[i]);
-        if (d == Direction::down)
-            for (int64_t i = 0; i < n; ++i) k[i] = ~k[i];
-    }
-    return keys;
+    const bool down = d == Direction::down;
+    const bool made = y->type == T_INTEGER
+        ? in_pieces(n, [&](int64_t a, int64_t b) {
+              const int32_t* v = atoms<int32_t>(y);
+              for (int64_t i = a; i < b; ++i) k[i] = integer_key(v[i]);
+              if (down)
+                  for (int64_t i = a; i < b; ++i) k[i] = 0xffffffffu - k[i];
+          })
+        : in_pieces(n, [&](int64_t a, int64_t b) {
+              const double* v = atoms<double>(y);
+              for (int64_t i = a; i < b; ++i) k[i] = float_key(v[i]);
+              if (down)
+                  for (int64_t i = a; i < b; ++i) k[i] = ~k[i];
+          });
+    return made ? keys : nullptr;
 }
 
 // A stable least-significant-digit sort of the keys, carrying the indices; a digit that every
@@ -115,9 +134,12 @@ Array* radix_grade(uint64_t* keys, int64_t n) {
     if (!counts_array || !other_keys || !indices || !other_indices) return nullptr;
     int32_t* counts = atoms<int32_t>(counts_array);
     std::memset(counts, 0, size_t(KEY_DIGITS) * DIGIT_VALUES * 4);
-    for (int64_t i = 0; i < n; ++i)
-        for (int32_t p = 0; p < KEY_DIGITS; ++p)
-            ++counts[p * DIGIT_VALUES + ((keys[i] >> (p * DIGIT_BITS)) & (DIGIT_VALUES - 1))];
+    if (!in_pieces(n, [&](int64_t a, int64_t b) {
+            for (int64_t i = a; i < b; ++i)
+                for (int32_t p = 0; p < KEY_DIGITS; ++p)
+                    ++counts[p * DIGIT_VALUES + ((keys[i] >> (p * DIGIT_BITS)) & (DIGIT_VALUES - 1))];
+        }))
+        return nullptr;
     uint64_t* from_keys = keys;
     uint64_t* to_keys = atoms<uint64_t>(other_keys);
     int32_t* from = atoms<int32_t>(indices);
@@ -129,11 +151,14 @@ Array* radix_grade(uint64_t* keys, int64_t n) {
         if (start[(from_keys[0] >> shift) & (DIGIT_VALUES - 1)] == n) continue;
         int32_t sum = 0;
         for (int32_t c = 0; c < DIGIT_VALUES; ++c) sum += std::exchange(start[c], sum);
-        for (int64_t i = 0; i < n; ++i) {
-            const int32_t at = start[(from_keys[i] >> shift) & (DIGIT_VALUES - 1)]++;
-            to_keys[at] = from_keys[i];
-            to[at] = from[i];
-        }
+        if (!in_pieces(n, [&](int64_t a, int64_t b) {
+                for (int64_t i = a; i < b; ++i) {
+                    const int32_t at = start[(from_keys[i] >> shift) & (DIGIT_VALUES - 1)]++;
+                    to_keys[at] = from_keys[i];
+                    to[at] = from[i];
+                }
+            }))
+            return nullptr;
         std::swap(from_keys, to_keys);
         std::swap(from, to);
         result = result == indices ? other_indices : indices;
@@ -169,6 +194,53 @@ int compare_items(const T* a, const T* b, int64_t length) {
     return 0;
 }
 
+// Sorts g by a strict total order: runs sorted alone, then merged pass by pass, asking between
+// pieces whether to go on (false once broken off). The order is total, so this is the one
+// permutation any sort gives; without room for the second buffer it is one sort unbroken.
+template <class Less>
+bool sort_indices(int32_t* g, int64_t n, Less less) {
+    constexpr int64_t RUN = 2048;
+    const uint64_t bytes = uint64_t(n) * 4;
+    if (n <= RUN) {
+        std::sort(g, g + n, less);
+        return true;
+    }
+    void* scratch = arena_allocate(bytes, 16);
+    if (!scratch) {
+        std::sort(g, g + n, less);
+        return true;
+    }
+    bool going = true;
+    for (int64_t a = 0; going && a < n; a += RUN) {
+        std::sort(g + a, g + std::min(n, a + RUN), less);
+        going = ((a / RUN) % 32 != 31) || poll_break();
+    }
+    int32_t* from = g;
+    int32_t* to = static_cast<int32_t*>(scratch);
+    int64_t since_poll = 0;
+    for (int64_t width = RUN; going && width < n; width *= 2) {
+        for (int64_t lo = 0; going && lo < n; lo += 2 * width) {
+            const int64_t mid = std::min(n, lo + width), hi = std::min(n, lo + 2 * width);
+            int64_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi) {
+                to[k++] = less(from[j], from[i]) ? from[j++] : from[i++];
+                if (++since_poll == POLL_STEPS) {
+                    since_poll = 0;
+                    if (!(going = poll_break())) break;
+                }
+            }
+            if (!going) break;
+            std::memcpy(to + k, from + i, size_t(mid - i) * 4);
+            k += mid - i;
+            std::memcpy(to + k, from + j, size_t(hi - j) * 4);
+        }
+        std::swap(from, to);
+    }
+    if (going && from != g) std::memcpy(g, from, bytes);
+    arena_free(scratch, bytes, 16);
+    return going;
+}
+
 template <class T>
 Array* sort_items(const Array* y, int64_t n, int64_t length, Direction d) {
     Array* z = make_progression(n, 0, 1);
@@ -176,11 +248,11 @@ Array* sort_items(const Array* y, int64_t n, int64_t length, Direction d) {
     const T* v = atoms<T>(y);
     const int sign = d == Direction::up ? 1 : -1;
     int32_t* g = atoms<int32_t>(z);
-    std::sort(g, g + n, [v, length, sign](int32_t a, int32_t b) {
+    const bool sorted = sort_indices(g, n, [v, length, sign](int32_t a, int32_t b) {
         const int c = compare_items(v + a * length, v + b * length, length) * sign;
         return c < 0 || (c == 0 && a < b);
     });
-    return z;
+    return sorted ? z : nullptr;
 }
 
 Array* general_grade(const Array* y, int64_t n, int64_t length, Direction d) {
@@ -248,15 +320,18 @@ constexpr int32_t SORT_DIGIT_BITS = 11;
 constexpr int32_t SORT_DIGIT_VALUES = 1 << SORT_DIGIT_BITS;
 
 template <class K>
-void radix_sort_keys(K* keys, K* other, int64_t n) {
+bool radix_sort_keys(K* keys, K* other, int64_t n) {
     constexpr int32_t digits = (8 * int32_t(sizeof(K)) + SORT_DIGIT_BITS - 1) / SORT_DIGIT_BITS;
     static thread_local int32_t counts[digits][SORT_DIGIT_VALUES];
     std::memset(counts, 0, sizeof counts);
-    for (int64_t i = 0; i < n; ++i) {
-        const K k = keys[i];
-        for (int32_t p = 0; p < digits; ++p)
-            ++counts[p][(k >> (p * SORT_DIGIT_BITS)) & (SORT_DIGIT_VALUES - 1)];
-    }
+    if (!in_pieces(n, [&](int64_t a, int64_t b) {
+            for (int64_t i = a; i < b; ++i) {
+                const K k = keys[i];
+                for (int32_t p = 0; p < digits; ++p)
+                    ++counts[p][(k >> (p * SORT_DIGIT_BITS)) & (SORT_DIGIT_VALUES - 1)];
+            }
+        }))
+        return false;
     K* from = keys;
     K* to = other;
     for (int32_t p = 0; p < digits; ++p) {
@@ -265,10 +340,15 @@ void radix_sort_keys(K* keys, K* other, int64_t n) {
         if (start[(from[0] >> shift) & (SORT_DIGIT_VALUES - 1)] == n) continue;
         int32_t sum = 0;
         for (int32_t c = 0; c < SORT_DIGIT_VALUES; ++c) sum += std::exchange(start[c], sum);
-        for (int64_t i = 0; i < n; ++i) to[start[(from[i] >> shift) & (SORT_DIGIT_VALUES - 1)]++] = from[i];
+        if (!in_pieces(n, [&](int64_t a, int64_t b) {
+                for (int64_t i = a; i < b; ++i)
+                    to[start[(from[i] >> shift) & (SORT_DIGIT_VALUES - 1)]++] = from[i];
+            }))
+            return false;
         std::swap(from, to);
     }
     if (from != keys) std::memcpy(keys, from, size_t(n) * sizeof(K));
+    return true;
 }
 
 // Whether the doubles hold a zero of negative sign or a NaN.
@@ -313,12 +393,13 @@ Array* sort_values(Direction d, Array* y) {
         return nullptr;
     }
     const bool up = d == Direction::up;
+    bool sorted;
     if (y->type == T_INTEGER) {
         const uint32_t* v = atoms<uint32_t>(y);
         uint32_t* k = atoms<uint32_t>(z);
         const uint32_t flip = up ? 0x80000000u : 0x7fffffffu;
         for (int64_t i = 0; i < n; ++i) k[i] = v[i] ^ flip;
-        radix_sort_keys(k, static_cast<uint32_t*>(scratch), n);
+        sorted = radix_sort_keys(k, static_cast<uint32_t*>(scratch), n);
         for (int64_t i = 0; i < n; ++i) k[i] ^= flip;
     } else {
         const double* v = atoms<double>(y);
@@ -327,14 +408,14 @@ Array* sort_values(Direction d, Array* y) {
             const uint64_t key = float_key(v[i]);
             k[i] = up ? key : ~key;
         }
-        radix_sort_keys(k, static_cast<uint64_t*>(scratch), n);
+        sorted = radix_sort_keys(k, static_cast<uint64_t*>(scratch), n);
         for (int64_t i = 0; i < n; ++i) {
             const uint64_t key = up ? k[i] : ~k[i];
             k[i] = key >> 63 ? key & ~(uint64_t(1) << 63) : ~key;
         }
     }
     arena_free(scratch, scratch_bytes, 16);
-    return z;
+    return sorted ? z : nullptr;
 }
 
 Array* sort_by(Direction d, Array* x, Array* y) {

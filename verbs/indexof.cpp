@@ -33,6 +33,7 @@
 #include "core/convert.h"
 #include "core/edition.h"
 #include "core/errors.h"
+#include "core/lineio.h"
 #include "core/make.h"
 #include "core/tempstack.h"
 #include "verbs/box.h"
@@ -120,6 +121,21 @@ uint64_t hash_bytes(const uint8_t* p, int64_t length) {
     }
     return mix_word(h);
 }
+
+// Runs body(a, b) over [0, n) in pieces of POLL_STEPS, polling the break between pieces (the
+// loops inside the pieces hold no call); a break, or any pending error, stops it, body's false
+// too. False when stopped; the search then fails on the pending error.
+template <class F>
+bool by_pieces(int64_t n, F&& body, int64_t piece = POLL_STEPS) {
+    for (int64_t a = 0; a < n; a += piece) {
+        if (a && !poll_break()) return false;
+        if (!body(a, std::min(n, a + piece))) return false;
+    }
+    return true;
+}
+
+// Tolerant walks may pass long runs of slots for each item: their pieces are shorter.
+constexpr int64_t WALK_PIECE = 4096;
 
 // ---- Item policies: the first slot of an item and the equality of two items ----
 
@@ -319,41 +335,47 @@ constexpr int64_t AHEAD = 16;   // items whose first slot is fetched before they
 
 template <class P>
 void enter_items(const P& p, const Items& x, int64_t n, const Table& t) {
-    for (int64_t i = 0; i < n; ++i) {
-        if (i + AHEAD < n) __builtin_prefetch(t.slots + p.start(x.at(i + AHEAD), t.size));
-        const uint8_t* item = x.at(i);
-        for (uint64_t s = p.start(item, t.size);;) {
-            const int32_t v = t.slots[s];
-            if (v < 0) {
-                t.slots[s] = int32_t(i);
-                break;
+    by_pieces(n, [&](int64_t a, int64_t b) {
+        for (int64_t i = a; i < b; ++i) {
+            if (i + AHEAD < n) __builtin_prefetch(t.slots + p.start(x.at(i + AHEAD), t.size));
+            const uint8_t* item = x.at(i);
+            for (uint64_t s = p.start(item, t.size);;) {
+                const int32_t v = t.slots[s];
+                if (v < 0) {
+                    t.slots[s] = int32_t(i);
+                    break;
+                }
+                if (p.equal(x.at(v), item)) break;
+                if (++s == t.size) s = 0;
             }
-            if (p.equal(x.at(v), item)) break;
-            if (++s == t.size) s = 0;
         }
-    }
+        return true;
+    });
 }
 
 // x i. x in one pass: each item finds its first occurrence or becomes it.
 template <class P>
 void index_self(const P& p, const Items& x, int64_t n, const Table& t, int32_t* z) {
-    for (int64_t i = 0; i < n; ++i) {
-        if (i + AHEAD < n) __builtin_prefetch(t.slots + p.start(x.at(i + AHEAD), t.size));
-        const uint8_t* item = x.at(i);
-        for (uint64_t s = p.start(item, t.size);;) {
-            const int32_t v = t.slots[s];
-            if (v < 0) {
-                t.slots[s] = int32_t(i);
-                z[i] = int32_t(i);
-                break;
+    by_pieces(n, [&](int64_t a, int64_t b) {
+        for (int64_t i = a; i < b; ++i) {
+            if (i + AHEAD < n) __builtin_prefetch(t.slots + p.start(x.at(i + AHEAD), t.size));
+            const uint8_t* item = x.at(i);
+            for (uint64_t s = p.start(item, t.size);;) {
+                const int32_t v = t.slots[s];
+                if (v < 0) {
+                    t.slots[s] = int32_t(i);
+                    z[i] = int32_t(i);
+                    break;
+                }
+                if (p.equal(x.at(v), item)) {
+                    z[i] = v;
+                    break;
+                }
+                if (++s == t.size) s = 0;
             }
-            if (p.equal(x.at(v), item)) {
-                z[i] = v;
-                break;
-            }
-            if (++s == t.size) s = 0;
         }
-    }
+        return true;
+    });
 }
 
 // The first slots are computed ahead into z, so that the slot of a later cell, and then the item
@@ -362,15 +384,20 @@ template <class P>
 void look_up_exact(const P& p, const Items& x, int64_t n, const Items& y, int64_t cells,
                    const Table& t, int32_t* z) {
     enter_items(p, x, n, t);
-    for (int64_t j = 0; j < cells; ++j) z[j] = int32_t(p.start(y.at(j), t.size));
-    for (int64_t j = 0; j < cells; ++j) {
-        if (j + 2 * AHEAD < cells) __builtin_prefetch(t.slots + z[j + 2 * AHEAD]);
-        if (j + AHEAD < cells) {
-            const int32_t v = t.slots[z[j + AHEAD]];
-            if (v >= 0) __builtin_prefetch(x.at(v));
+    by_pieces(cells, [&](int64_t a, int64_t b) {
+        for (int64_t j = a; j < b; ++j) z[j] = int32_t(p.start(y.at(j), t.size));
+        return true;
+    }) && by_pieces(cells, [&](int64_t a, int64_t b) {
+        for (int64_t j = a; j < b; ++j) {
+            if (j + 2 * AHEAD < cells) __builtin_prefetch(t.slots + z[j + 2 * AHEAD]);
+            if (j + AHEAD < cells) {
+                const int32_t v = t.slots[z[j + AHEAD]];
+                if (v >= 0) __builtin_prefetch(x.at(v));
+            }
+            z[j] = probe(p, x, t, uint64_t(z[j]), y.at(j), int32_t(n));
         }
-        z[j] = probe(p, x, t, uint64_t(z[j]), y.at(j), int32_t(n));
-    }
+        return true;
+    });
 }
 
 // ---- Tolerant lookup ----
@@ -391,8 +418,9 @@ bool probe_counted(const P& p, const Items& x, const Table& t, uint64_t s, const
 }
 
 template <class P>
-bool enter_items_counted(const P& p, const Items& x, int64_t n, const Table& t, int64_t& steps) {
-    for (int64_t i = 0; i < n; ++i) {
+bool enter_items_counted(const P& p, const Items& x, int64_t from, int64_t to, int64_t n,
+                         const Table& t, int64_t& steps) {
+    for (int64_t i = from; i < to; ++i) {
         if (i + AHEAD < n) __builtin_prefetch(t.slots + p.start(x.at(i + AHEAD), t.size));
         const uint8_t* item = x.at(i);
         for (uint64_t s = p.start(item, t.size);; --steps) {
@@ -415,19 +443,21 @@ template <class P, class Probe>
 bool probe_cells(const P& p, const Items& y, int64_t cells, uint64_t size, int32_t* z,
                  Probe&& probe_from) {
     const double up = 1 / (1 - comparison_tolerance), down = 1 - comparison_tolerance;
-    for (int64_t j = 0; j < cells; ++j) {
-        const uint8_t* cell = y.at(j);
-        const uint64_t s1 = p.start_scaled(cell, up, size);
-        const uint64_t s2 = p.start_scaled(cell, down, size);
-        int32_t r, r2;
-        if (!probe_from(s1, cell, &r)) return false;
-        if (s2 != s1) {
-            if (!probe_from(s2, cell, &r2)) return false;
-            if (r2 < r) r = r2;
+    return by_pieces(cells, [&](int64_t a, int64_t b) {
+        for (int64_t j = a; j < b; ++j) {
+            const uint8_t* cell = y.at(j);
+            const uint64_t s1 = p.start_scaled(cell, up, size);
+            const uint64_t s2 = p.start_scaled(cell, down, size);
+            int32_t r, r2;
+            if (!probe_from(s1, cell, &r)) return false;
+            if (s2 != s1) {
+                if (!probe_from(s2, cell, &r2)) return false;
+                if (r2 < r) r = r2;
+            }
+            z[j] = r;
         }
-        z[j] = r;
-    }
-    return true;
+        return true;
+    }, WALK_PIECE);
 }
 
 // Long runs. Items whose keys crowd together (floating values closer than the key's resolution)
@@ -597,6 +627,7 @@ bool look_up_by_runs(const P& p, const F& fine, const Items& x, int64_t n, const
     if (!make_run_index(n, t, &r)) return false;
     clear_table(t);
     for (int64_t i = 0; i < n; ++i) {
+        if ((i & (WALK_PIECE - 1)) == WALK_PIECE - 1 && !poll_break()) return false;
         const uint8_t* item = x.at(i);
         const uint64_t s = p.start(item, t.size);
         if (find_in_run(p, fine, x, r, s, item, int32_t(n)) < n) continue;
@@ -627,11 +658,13 @@ void look_up_tolerant(const P& p, const F* fine, const Items& x, int64_t n, cons
         return;
     }
     int64_t steps = fine ? 6 * (n + cells) + 4096 : INT64_MAX;
-    const bool walked = enter_items_counted(p, x, n, t, steps) &&
+    const bool walked = by_pieces(n, [&](int64_t a, int64_t b) {
+        return enter_items_counted(p, x, a, b, n, t, steps);
+    }, WALK_PIECE) &&
         probe_cells(p, y, cells, t.size, z, [&](uint64_t s, const uint8_t* cell, int32_t* found) {
             return probe_counted(p, x, t, s, cell, int32_t(n), steps, found);
         });
-    if (!walked) look_up_by_runs(p, *fine, x, n, y, cells, t, z);
+    if (!walked && !error_number) look_up_by_runs(p, *fine, x, n, y, cells, t, z);
 }
 
 template <class P>
@@ -716,6 +749,7 @@ void scan_cells(const P& p, const ByteHash& hash, const Items& x, const Items& y
                 const ByteBuckets& b, int32_t n, int32_t* z) {
     const double low = 1 - comparison_tolerance, high = 1 + comparison_tolerance;
     for (int64_t j = 0; j < cells; ++j) {
+        if ((j & (WALK_PIECE - 1)) == WALK_PIECE - 1 && !poll_break()) return;
         const uint8_t* cell = y.at(j);
         if (!hash.tolerant) {
             z[j] = scan_bucket(p, x, b, hash.of(cell), cell, n);
@@ -750,15 +784,21 @@ bool look_up_direct(const Search& s, const Table& t, int32_t* z) {
     for (int64_t i = s.n - 1; i >= 0; --i) t.slots[xv[i]] = int32_t(i);
     const int32_t* yv = atoms<int32_t>(s.y);
     if (s.same) {
-        for (int64_t j = 0; j < s.cells; ++j) z[j] = t.slots[yv[j]];
+        by_pieces(s.cells, [&](int64_t a, int64_t b) {
+            for (int64_t j = a; j < b; ++j) z[j] = t.slots[yv[j]];
+            return true;
+        });
         return true;
     }
     const int32_t n = int32_t(s.n);
-    for (int64_t j = 0; j < s.cells; ++j) {
-        const int32_t v = yv[j];
-        const int32_t found = v >= 0 && v < size ? t.slots[v] : -1;
-        z[j] = found < 0 ? n : found;
-    }
+    by_pieces(s.cells, [&](int64_t a, int64_t b) {
+        for (int64_t j = a; j < b; ++j) {
+            const int32_t v = yv[j];
+            const int32_t found = v >= 0 && v < size ? t.slots[v] : -1;
+            z[j] = found < 0 ? n : found;
+        }
+        return true;
+    });
     return true;
 }
 

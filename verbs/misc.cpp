@@ -18,6 +18,7 @@
 #include "core/cells.h"
 #include "core/convert.h"
 #include "core/errors.h"
+#include "core/lineio.h"
 #include "core/make.h"
 #include "core/parser.h"
 #include "core/primitives.h"
@@ -63,6 +64,7 @@ Array* select_items(const Array* x, const uint8_t* flags, uint8_t keep) {
     const char* from = atoms<char>(x);
     char* to = atoms<char>(z);
     for (int32_t i = 0; i < n; ++i, from += item) {
+        if ((i & (POLL_STEPS - 1)) == POLL_STEPS - 1 && !poll_break()) return nullptr;
         if (flags[i] != keep) continue;
         std::memcpy(to, from, size_t(item));
         to += item;
@@ -272,6 +274,7 @@ Array* deal_sparse(int32_t k, int32_t n, double* seed) {
     double s = *seed;
     int32_t* d = atoms<int32_t>(z);
     for (int32_t i = 0; i < k; ++i) {
+        if ((i & (POLL_STEPS - 1)) == 0 && !poll_break()) return nullptr;
         s = next_random(s);
         const int32_t m = int32_t(std::floor(s * (n - i) / (RANDOM_MODULUS + 1)));
         const int32_t a = list.get(i), b = list.get(i + m);
@@ -288,6 +291,7 @@ Array* deal_dense(int32_t k, int32_t n, double* seed) {
     int32_t* v = atoms<int32_t>(list);
     double s = *seed;
     for (int32_t i = 0; i < k; ++i) {
+        if ((i & (POLL_STEPS - 1)) == 0 && !poll_break()) return nullptr;
         s = next_random(s);
         const int32_t m = int32_t(std::floor(s * (n - i) / (RANDOM_MODULUS + 1)));
         std::swap(v[i], v[i + m]);
@@ -403,12 +407,14 @@ Array* roll(Array* y) {
     if (all_two) {
         uint8_t* d = atoms<uint8_t>(z);
         for (int32_t i = 0; i < n; ++i) {
+            if ((i & (POLL_STEPS - 1)) == 0 && !poll_break()) return nullptr;
             s = next_random(s);
             d[i] = s > RANDOM_MODULUS / 2;
         }
     } else {
         int32_t* d = atoms<int32_t>(z);
         for (int32_t i = 0; i < n; ++i) {
+            if ((i & (POLL_STEPS - 1)) == 0 && !poll_break()) return nullptr;
             if (a[i] < 1) return fail_with(ERR_DOMAIN);
             s = next_random(s);
             d[i] = int32_t(std::floor(s * a[i] / RANDOM_MODULUS));

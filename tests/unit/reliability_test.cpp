@@ -217,3 +217,69 @@ TEST(HostCommands, OutputStopsWhereTheWorkspaceEndsAndTheCommandIsEnded) {
 }
 
 }  // namespace
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+#include "core/startup.h"
+#include "verbs/grade.h"
+
+namespace {
+
+// The long kernels now run in pieces, polling the break between them; the pieces must give what
+// one pass gave. Sizes pass the piece lengths (2^20 atoms, 2048-item runs of the merge sort).
+
+TEST(KernelsInPieces, RowsGradeAsOneSortWould) {
+    const TempMark mark;
+    constexpr int32_t rows = 300000;
+    std::mt19937 gen(7);
+    std::vector<int32_t> v(2 * size_t(rows));
+    for (int32_t& e : v) e = int32_t(gen() % 50);   // many equal rows: ties by index
+    const int32_t shape[2] = {rows, 2};
+    Array* y = alloc_array(T_INTEGER, 2 * int64_t(rows), 2, shape);
+    std::memcpy(atoms<int32_t>(y), v.data(), 4 * v.size());
+    std::vector<int32_t> expected(rows);
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
+        return std::lexicographical_compare(&v[2 * a], &v[2 * a + 2], &v[2 * b], &v[2 * b + 2]);
+    });
+    Array* g = grade_up(y);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(test::int_atoms(g), expected);
+    free_temps_to(mark.at);
+}
+
+TEST(KernelsInPieces, ScansAndAtomLoopsGiveWhatOnePassGave) {
+    const TempMark mark;
+    constexpr int32_t n = 3000000;
+    Array* y = test::run("0.1 * 1 + 3000000 $ i. 7");
+    ASSERT_NE(y, nullptr);
+    const double* v = atoms<double>(y);
+    std::vector<double> prefix(n), suffix(n);
+    prefix[0] = v[0];
+    for (int32_t i = 1; i < n; ++i) prefix[i] = prefix[i - 1] + v[i];
+    suffix[n - 1] = v[n - 1];
+    for (int32_t i = n - 1; i-- > 0;) suffix[i] = v[i] * suffix[i + 1];
+    test::assign_in("big", y, global_table);
+    Array* p = test::run("+/\\ big");
+    Array* s = test::run("*/\\. big");
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(std::memcmp(atoms<double>(p), prefix.data(), 8 * size_t(n)), 0);
+    EXPECT_EQ(std::memcmp(atoms<double>(s), suffix.data(), 8 * size_t(n)), 0);
+    // One to one, a scalar against many, a short frame against long cells.
+    test::assign_in("t", test::run("2 3000000 $ big"), global_table);
+    for (const char* sentence :
+         {"(big + big) -: 2 * big", "(1 + big) -: big + 1", "(+/ t) -: big + big",
+          "((2 $ 5) + t) -: t + 5", "((2 $ 5) +\"0 1 t) -: t + 5", "(t +\"1 big) -: t + 2 # ,: big"})
+        EXPECT_EQ(test::run(sentence), boolean_one) << sentence;
+    Array* sum = test::run("+/ (big + big) - 2 * big");
+    ASSERT_NE(sum, nullptr);
+    EXPECT_EQ(atoms<double>(sum)[0], 0.0);
+    test::run("4!:55 'big' ; 't'");
+    error_number = 0;
+    free_temps_to(mark.at);
+}
+
+}  // namespace
