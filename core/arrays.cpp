@@ -81,7 +81,9 @@ void forget_space_since(const SpaceCheckpoint& c) {
     bytes_peak = c.peak;
 }
 
-Array* alloc_array(uint32_t type, int64_t n, int32_t rank, const int32_t* shape) {
+namespace {
+
+Array* alloc_array_general(uint32_t type, int64_t n, int32_t rank, const int32_t* shape) {
     if (rank > MAX_RANK) {
         signal_error(ERR_LIMIT);
         return nullptr;
@@ -121,6 +123,58 @@ Array* alloc_array(uint32_t type, int64_t n, int32_t rank, const int32_t* shape)
     } else if (rank > 1 && shape) {
         std::memcpy(axes(a), shape, 4 * size_t(rank));
     }
+    return a;
+}
+
+constexpr uint32_t QUICK_TYPES = T_NOUN | T_NAME | T_SYMTAB;
+
+}  // namespace
+
+// The common case straight through: a block of a noun, name or table type, of rank 0 or 1, that
+// a small chunk holds, made while no error is pending, no break is counted, no block limit is near
+// and the current TempStack block has room. Everything else takes the general path, which makes
+// the same block.
+Array* alloc_array(uint32_t type, int64_t n, int32_t rank, const int32_t* shape) {
+    using namespace arena_detail;
+    if (!FAST_PATHS || uint32_t(rank) > 1 || uint64_t(n) > SMALL_MAX || (type & (type - 1)) ||
+        !(type & QUICK_TYPES) || temp_index >= TEMP_BLOCK_SLOTS)
+        return alloc_array_general(type, n, rank, shape);
+    const uint32_t size = ATOM_SIZES[__builtin_ctz(type)];
+    const uint64_t data = uint64_t(n) * size + ((type & T_BYTE_ATOMS) ? 1 : 0);
+    const uint64_t bytes = 16 + 4 * uint64_t(rank) + ((data + 3) & ~uint64_t(3));
+    const uint32_t pad = rank ? 12 : 0;
+    const uint64_t chunk = (pad + bytes + 15) & ~uint64_t(15);
+    if (chunk > SMALL_MAX || session_manager_active ||
+        break_count.load(std::memory_order_relaxed) != 0 || error_number ||
+        (edition->block_limit && int64_t(bytes) >= edition->block_limit))
+        return alloc_array_general(type, n, rank, shape);
+    const int32_t index = current_slab[chunk >> 4];
+    if (index < 0) return alloc_array_general(type, n, rank, shape);
+    Slab& slab = slabs[index];
+    if (slab.cursor >= slab.words || !slab.free_bits[slab.cursor])
+        return alloc_array_general(type, n, rank, shape);
+    uint64_t& word = slab.free_bits[slab.cursor];
+    const uint32_t bit = uint32_t(__builtin_ctzll(word));
+    word &= word - 1;
+    auto* a = reinterpret_cast<Array*>(arena_base + slab.base +
+                                       (slab.cursor * 64 + bit) * slab.size + pad);
+    bytes_in_use += int64_t(bytes);
+    bytes_allocated += int64_t(bytes);
+    if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
+    *a = {type, 1, int32_t(n), rank};
+    if (rank == 1) axes(a)[0] = int32_t(n);
+    if (type & T_POINTER_ATOMS) {
+        uint32_t* words = atoms<uint32_t>(a);
+        const uint64_t count = uint64_t(n) * (size / 4);
+        if (count <= 8) {
+            for (uint64_t i = 0; i < count; ++i) words[i] = 0;
+        } else {
+            std::memset(words, 0, size_t(count) * 4);
+        }
+    } else if (type & T_BYTE_ATOMS) {
+        atoms<char>(a)[n] = 0;
+    }
+    temp_slots[temp_index++] = Ref(reinterpret_cast<char*>(a) - arena_base);
     return a;
 }
 

@@ -96,6 +96,50 @@ bool make_buffer(const Array* a, const Split& s, CellBuffer* b) {
     return b->array != nullptr;
 }
 
+// Each cell boxed (<"k of an array without references), as the engine and box would do it: the
+// copy of each cell is made, and the boxed array of the copies that open makes from their boxes.
+// The cell buffer and the box of each copy, which nothing reads and which are freed when the
+// result is kept, are counted and entered as made; the list of results is made but holds the
+// copies in place of their boxes until open copies it. Every entry of the plain algorithm is
+// made in its order, so the counters and the stack's blocks are as they were.
+Array* box_each_cell(Array* y, const Split& s, int64_t cells, int32_t mark) {
+    const int32_t* frame = axes(y);
+    const int32_t* cell_shape = frame + s.frame_rank;
+    if (!enter_unmade_block(block_bytes(y->type, s.cell_atoms, s.cell_rank))) return nullptr;
+    Array* z = alloc_array(T_BOXED, cells, s.frame_rank, frame);
+    if (!z) return nullptr;
+    const int64_t box_bytes = block_bytes(T_BOXED, 1, 0);
+    const size_t bytes = size_t(s.cell_atoms) * atom_size(y->type);
+    const char* from = atoms<char>(y);
+    Ref* results = atoms<Ref>(z);
+    for (int64_t i = 0; i < cells; ++i, from += bytes) {
+        const int32_t at = temp_position();
+        // Keeping a box changes nothing when both its entries fall in the block of its mark.
+        const bool within = temp_index + 2 <= TEMP_BLOCK_SLOTS;
+        Array* c = alloc_array(y->type, s.cell_atoms, s.cell_rank, cell_shape);
+        if (!c) return nullptr;
+        if (bytes == 4) {
+            std::memcpy(atoms<char>(c), from, 4);
+        } else {
+            std::memcpy(atoms<char>(c), from, bytes);
+        }
+        if (within) {
+            if (!enter_unmade_block(box_bytes)) return nullptr;
+        } else {
+            // Where an entry opens a new block of the stack, keeping the box gives that block
+            // back and makes it again: the box is made and kept as box keeps it.
+            Array* b = make_scalar(T_BOXED, ref_of(c));
+            if (!b || !keep_result(b, at)) return nullptr;
+        }
+        results[i] = ref_of(c);
+    }
+    const int32_t opened = temp_position();
+    Array* r = alloc_array(T_BOXED, cells, s.frame_rank, frame);
+    if (!r) return nullptr;
+    std::memcpy(atoms<Ref>(r), results, 4 * size_t(cells));
+    return keep_result(keep_result(r, opened), mark);
+}
+
 const int32_t* signed_ranks(Array* self) { return atoms<int32_t>(deref(body_of(self)->h)); }
 Array* operand_of(Array* self) { return deref(body_of(self)->f); }
 
@@ -113,6 +157,8 @@ Array* apply_monad_cells(Array* y, Array* self, int32_t k, MonadRoutine routine)
         if (!fill) return nullptr;
         return mark.keep(empty_result(routine(fill, self), s.frame_rank, frame));
     }
+    if (routine == &box_monad && !(y->type & T_POINTER_ATOMS))
+        return box_each_cell(y, s, cells, mark.at);
     CellBuffer cell;
     if (!make_buffer(y, s, &cell)) return nullptr;
     Array* z = alloc_array(T_BOXED, cells, s.frame_rank, frame);

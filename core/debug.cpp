@@ -79,7 +79,7 @@ NameText line_sequence_name() {
 }
 
 bool set_line_sequence(Array* value) {
-    return assign_name(make_name_char(LINE_SEQUENCE_NAME), value, local_table) != nullptr;
+    return assign_one_byte_name(LINE_SEQUENCE_NAME, value, local_table) != nullptr;
 }
 
 // The failed line's index followed by the lines $. still holds.

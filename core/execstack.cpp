@@ -118,18 +118,51 @@ Array* older_frame(Array* frame) { return deref(Ref(frame_items(frame)[0])); }
 
 }  // namespace
 
-Array* push_sentence_frame(Array* words, int32_t n) {
-    Array* f = alloc_array(T_INTEGER, 2 * int64_t(n) + 6, 1, nullptr);
-    if (!f) return nullptr;
+namespace {
+
+// Sentence frames nest strictly, so the frames of each depth can share one block: a block of the
+// pool serves every sentence frame made at its depth, the frame the plain algorithm makes being
+// counted and entered as made. Pool blocks are made outside the counters and never freed; they
+// grow as longer sentences need.
+constexpr int32_t POOLED_DEPTHS = 64;
+Ref frame_pool[POOLED_DEPTHS];
+int32_t sentence_depth = 0;   // sentence frames on the stack
+
+Array* pooled_frame(int64_t count) {
+    if (sentence_depth >= POOLED_DEPTHS) return nullptr;
+    Array* f = deref(frame_pool[sentence_depth]);
+    if (!f || f->atom_count < count) {
+        const int64_t capacity = count < 64 ? 64 : 2 * count;
+        const int64_t bytes = block_bytes(T_INTEGER, capacity, 1);
+        auto* g = static_cast<Array*>(arena_allocate(uint64_t(bytes), atoms_lead(1)));
+        if (!g) return nullptr;
+        if (f) arena_free(f, uint64_t(array_block_bytes(f)), atoms_lead(1));
+        *g = {T_INTEGER, PERMANENT_USE_COUNT, int32_t(capacity), 1};
+        axes(g)[0] = int32_t(capacity);
+        frame_pool[sentence_depth] = ref_of(g);
+        f = g;
+    }
+    return f;
+}
+
+}  // namespace
+
+Array* push_sentence_frame(const Ref* words, int32_t n) {
+    const int64_t count = 2 * int64_t(n) + 6;
+    Array* f = count <= 4096 ? pooled_frame(count) : nullptr;
+    if (f ? !enter_unmade_block(block_bytes(T_INTEGER, count, 1))
+          : !(f = alloc_array(T_INTEGER, count, 1, nullptr)))
+        return nullptr;
     int32_t* items = frame_items(f);
     items[0] = int32_t(ref_of(exec_stack_top));
     items[1] = FRAME_SENTENCE;
     items[2] = n;
     items[3] = n - 1;
     items[4] = items[5] = 0;
-    std::memcpy(items + 6, atoms<Ref>(words), 4 * size_t(n));
+    std::memcpy(items + 6, words, 4 * size_t(n));
     for (int32_t i = 0; i < n; ++i) items[6 + n + i] = i;
     exec_stack_top = f;
+    ++sentence_depth;
     return f;
 }
 
@@ -146,6 +179,7 @@ Array* push_frame(int32_t kind) {
 
 void pop_frame() {
     if (!exec_stack_top) return;
+    if (frame_items(exec_stack_top)[1] == FRAME_SENTENCE) --sentence_depth;
     exec_stack_top = older_frame(exec_stack_top);
     if (!exec_stack_top) {
         error_shown = 0;

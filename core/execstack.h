@@ -29,8 +29,8 @@ extern uint8_t needs_blank;
     return frame_items(frame) + 6 + frame_items(frame)[2];
 }
 
-// Pushes a sentence frame for a token list of n entries (marks included); null on failure.
-[[nodiscard]] Array* push_sentence_frame(Array* words, int32_t n);
+// Pushes a sentence frame for the n words of a token list (marks included); null on failure.
+[[nodiscard]] Array* push_sentence_frame(const Ref* words, int32_t n);
 // Pushes a six-item frame of the kind, items 2 to 5 left 0 for the caller; null on failure.
 [[nodiscard]] Array* push_frame(int32_t kind);
 // When the stack becomes empty, errors are shown again and a requested debug mode takes effect.

@@ -335,7 +335,7 @@ RunPart part_of(Array* x, Array* y, Array* self) {
 NameText one_byte_name(const uint8_t* id) { return {id, 1}; }
 
 Array* assign_one_byte(uint8_t id, Array* value) {
-    return assign_name(make_name_char(id), value, local_table);
+    return assign_one_byte_name(id, value, local_table);
 }
 
 // A label names the line indices from its own line to the last.
@@ -386,6 +386,9 @@ void write_failed_line(const RunPart& part, int32_t i) {
 Array* run_lines(const RunPart& part, int32_t n, Array* frame, int32_t valence) {
     const NameText line_sequence = one_byte_name(&LINE_SEQUENCE_NAME);
     if (!assign_one_byte(LINE_SEQUENCE_NAME, make_progression(n - 1, 1, 1))) return nullptr;
+    // The slot of $. in the run's table, found once.
+    Array* const table = local_table;
+    const int32_t sequence_slot = held_slot(line_sequence, table);
     const int32_t loop_mark = temp_position();
     Array* z = nullptr;
     for (int32_t i = 0;;) {
@@ -394,7 +397,7 @@ Array* run_lines(const RunPart& part, int32_t n, Array* frame, int32_t valence) 
             frame_items(frame)[2] = i;
             frame_items(frame)[3] = valence;
         }
-        z = parse_sentence(copy_array(box_item(part.lines, i)));
+        z = parse_copy_of(box_item(part.lines, i));
         if (!z) {
             if (is_level_51a()) {
                 write_failed_line(part, i);
@@ -404,13 +407,17 @@ Array* run_lines(const RunPart& part, int32_t n, Array* frame, int32_t valence) 
             // A suspension has taken the error; a failure that did not suspend ends the run.
             if (!debug_mode || error_number) return nullptr;
         }
-        Array* v = lookup_in(line_sequence, local_table);
+        const bool in_slot = sequence_slot >= 0 && local_table == table;
+        Array* v = in_slot ? slot_value(table, sequence_slot) : lookup_in(line_sequence, local_table);
         const int64_t next = next_line_number(v);
         if (error_number && z) return nullptr;
         if (next <= 0 || next > n) break;
         i = int32_t(next - 1);
         Array* sequence = v->type == T_INTEGER ? v : convert_or_fail(T_INTEGER, v);
-        if (!sequence || !assign_one_byte(LINE_SEQUENCE_NAME, behead(sequence))) return nullptr;
+        Array* rest = sequence ? behead(sequence) : nullptr;
+        if (!rest || !(in_slot ? reassign_one_byte_slot(table, sequence_slot, rest)
+                               : assign_one_byte(LINE_SEQUENCE_NAME, rest)))
+            return nullptr;
     }
     if (!z && debug_mode) z = take_resume_value();
     return z;

@@ -67,6 +67,11 @@ Array* make_dyad_verb(DyadRoutine dyad) {
 
 Array* hold_value(Array* v) {
     if (!v) return nullptr;
+    if (!(v->type & T_POINTER_ATOMS) && temp_index < TEMP_BLOCK_SLOTS) {
+        if (v->use_count < PERMANENT_USE_COUNT) ++v->use_count;
+        temp_slots[temp_index++] = ref_of(v);
+        return v;
+    }
     retain_deep(v);
     if (push_temp(v)) return v;
     release_deep(v);

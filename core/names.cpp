@@ -36,13 +36,8 @@ SymbolSlot* slots_of(Array* table) { return atoms<SymbolSlot>(table); }
 
 bool is_freed(const SymbolSlot& slot) { return slot.name == ref_of(the_mark); }
 
-bool same_name(Ref r, NameText name) {
-    const Array* a = deref(r);
-    if (a->atom_count != name.n) return false;
-    const uint8_t* s = atoms<uint8_t>(a);
-    if (s[0] != name.s[0]) return false;
-    return name.n <= 1 || std::memcmp(s + 1, name.s + 1, size_t(name.n - 1)) == 0;
-}
+// Whether a name may be qualified (name_namespace_), before the full test.
+inline bool may_be_qualified(NameText t) { return t.n >= 3 && t.s[t.n - 1] == '_'; }
 
 // Whether a table has an empty slot other than the one at `taken`.
 bool has_other_empty(Array* table, int32_t taken) {
@@ -68,7 +63,8 @@ Array* make_name_array(uint32_t type, NameText t) {
 // (made when new) under its base name.
 Array* target_table(Array** name, Array* table) {
     NameText base, space;
-    if (!split_qualified_text(name_text(*name), &base, &space)) return table;
+    if (!may_be_qualified(name_text(*name)) || !split_qualified_text(name_text(*name), &base, &space))
+        return table;
     Array* t = find_namespace(space);
     if (!t) t = create_namespace(space);
     if (!t) return nullptr;
@@ -105,55 +101,76 @@ void release_table_contents(Array* table) {
 
 namespace {
 
-// a mod d without a division (d above 0): the remainder from the fraction a / d held in 64 bits.
-// The few table sizes in use keep their multipliers.
-uint32_t remainder_of(uint32_t a, uint32_t d) {
-    struct Divisor {
-        uint32_t d;
-        uint64_t m;
-    };
-    static Divisor cache[4] = {};
-    static uint32_t next = 0;
-    const Divisor* c = nullptr;
-    for (const Divisor& k : cache)
-        if (k.d == d) c = &k;
-    if (!c) {
-        cache[next] = {d, ~uint64_t(0) / d + 1};
-        c = &cache[next];
-        next = (next + 1) % 4;
+// Where a probe starts and how far it steps: h mod n and 1 + h mod (n - 2). The sizes in use are
+// constants here, so that each remainder is a multiplication.
+template <uint32_t N>
+inline void probe_start(uint32_t h, int32_t* i, int32_t* step) {
+    *i = int32_t(h % N);
+    *step = 1 + int32_t(h % (N - 2));
+}
+
+inline void probe_start_for(uint32_t h, int32_t n, int32_t* i, int32_t* step) {
+    static_assert(TABLE_SIZES[0] == 61 && TABLE_SIZES[1] == 139 && TABLE_SIZES[3] == 523);
+    switch (n) {
+    case 61: return probe_start<61>(h, i, step);
+    case 139: return probe_start<139>(h, i, step);
+    case 271: return probe_start<271>(h, i, step);
+    case 523: return probe_start<523>(h, i, step);
+    case 1021: return probe_start<1021>(h, i, step);
+    case 2029: return probe_start<2029>(h, i, step);
+    case 4093: return probe_start<4093>(h, i, step);
+    default:
+        *i = int32_t(h % uint32_t(n));
+        *step = 1 + int32_t(h % uint32_t(n - 2));
     }
-    const uint64_t low = c->m * a;
-    return uint32_t((static_cast<unsigned __int128>(low) * d) >> 64);
+}
+
+}  // namespace
+
+namespace {
+
+// The probe of probe_slot, built for lookups and for insertions.
+template <bool INSERTING>
+inline int32_t probe(NameText name, const Array* table) {
+    if (!table || name.n == 0) return -1;
+    const int32_t n = table->atom_count;
+    const SymbolSlot* s = atoms<SymbolSlot>(table);
+    const uint8_t first = name.s[0];
+    const uint32_t h = uint32_t(first) * 256 + name.s[name.n - 1];
+    const Ref freed = ref_of(the_mark);
+    int32_t i, step;
+    probe_start_for(h, n, &i, &step);
+    int32_t reusable = -1;
+    for (int32_t k = 0; k < n; ++k) {
+        const Ref r = s[i].name;
+        if (!r) return INSERTING && reusable >= 0 ? reusable : i;
+        if (r == freed) {
+            if (reusable < 0) reusable = i;
+        } else {
+            const Array* a = deref(r);
+            const uint8_t* t = atoms<uint8_t>(a);
+            if (a->atom_count == name.n && t[0] == first &&
+                (name.n == 1 || std::memcmp(t + 1, name.s + 1, size_t(name.n - 1)) == 0))
+                return i;
+        }
+        i -= step;
+        if (i < 0) i += n;
+    }
+    return INSERTING ? reusable : -1;
+}
+
+inline Array* lookup(NameText name, Array* table) {
+    const int32_t i = probe<false>(name, table);
+    return i < 0 ? nullptr : deref(slots_of(table)[i].value);
 }
 
 }  // namespace
 
 int32_t probe_slot(NameText name, Array* table, bool inserting) {
-    if (!table || name.n == 0) return -1;
-    const int32_t n = table->atom_count;
-    const SymbolSlot* s = slots_of(table);
-    const uint32_t h = uint32_t(name.s[0]) * 256 + name.s[name.n - 1];
-    int32_t i = int32_t(remainder_of(h, uint32_t(n)));
-    const int32_t step = 1 + int32_t(remainder_of(h, uint32_t(n - 2)));
-    int32_t reusable = -1;
-    for (int32_t k = 0; k < n; ++k) {
-        if (!s[i].name) return inserting && reusable >= 0 ? reusable : i;
-        if (is_freed(s[i])) {
-            if (reusable < 0) reusable = i;
-        } else if (same_name(s[i].name, name)) {
-            return i;
-        }
-        i -= step;
-        if (i < 0) i += n;
-    }
-    return inserting ? reusable : -1;
+    return inserting ? probe<true>(name, table) : probe<false>(name, table);
 }
 
-Array* lookup_in(NameText name, Array* table) {
-    const int32_t i = probe_slot(name, table, false);
-    if (i < 0) return nullptr;
-    return deref(slots_of(table)[i].value);
-}
+Array* lookup_in(NameText name, Array* table) { return lookup(name, table); }
 
 bool split_qualified_text(NameText t, NameText* base, NameText* space) {
     if (is_level_51a() || t.n < 3 || t.s[t.n - 1] != '_') return false;
@@ -195,14 +212,14 @@ Array* create_namespace(NameText space) {
 
 Array* resolve_name_text(NameText t) {
     NameText base, space;
-    if (split_qualified_text(t, &base, &space)) {
+    if (may_be_qualified(t) && split_qualified_text(t, &base, &space)) {
         Array* table = find_namespace(space);
         return table ? lookup_in(base, table) : nullptr;
     }
     if (local_table) {
-        if (Array* v = lookup_in(t, local_table)) return v == the_mark ? nullptr : v;
+        if (Array* v = lookup(t, local_table)) return v == the_mark ? nullptr : v;
     }
-    return lookup_in(t, global_table);
+    return lookup(t, global_table);
 }
 
 Array* resolve_name(const Array* name) { return name ? resolve_name_text(name_text(name)) : nullptr; }
@@ -229,21 +246,10 @@ bool erase_in(NameText name, Array* table, bool keep) {
     return true;
 }
 
-Array* assign_name(Array* name, Array* value, Array* table) {
-    if (!name || !value) return nullptr;
-    table = target_table(&name, table);
-    if (!table) return nullptr;
-    const NameText t = name_text(name);
-    const int32_t i = probe_slot(t, table, true);
-    if (i < 0) return fail_with(ERR_LIMIT);
-    SymbolSlot& slot = slots_of(table)[i];
-    const bool held = slot.name && !is_freed(slot);
-    if (held) {
-        if (t.s[t.n - 1] == ':' && slot.value && slot.value != ref_of(the_mark))
-            return fail_with(ERR_NOT_REASSIGNABLE);
-    } else if (!slot.name && !has_other_empty(table, i)) {
-        return fail_with(ERR_LIMIT);
-    }
+namespace {
+
+// The rest of an assignment once the slot is found and may take the value.
+Array* store_in_slot(SymbolSlot& slot, bool held, Array* name, Array* value) {
     Array* stored_name = held ? deref(slot.name) : name;
     if (value->type == T_VERB && !is_level_51a()) {
         // Each name gets its own body, so that two names of one verb never share a name word.
@@ -261,6 +267,49 @@ Array* assign_name(Array* name, Array* value, Array* table) {
     if (old && old != the_mark) release_deep(old);
     ++owner_changes;
     return the_mark;
+}
+
+}  // namespace
+
+Array* assign_name(Array* name, Array* value, Array* table) {
+    if (!name || !value) return nullptr;
+    table = target_table(&name, table);
+    if (!table) return nullptr;
+    const NameText t = name_text(name);
+    const int32_t i = probe_slot(t, table, true);
+    if (i < 0) return fail_with(ERR_LIMIT);
+    SymbolSlot& slot = slots_of(table)[i];
+    const bool held = slot.name && !is_freed(slot);
+    if (held) {
+        if (t.s[t.n - 1] == ':' && slot.value && slot.value != ref_of(the_mark))
+            return fail_with(ERR_NOT_REASSIGNABLE);
+    } else if (!slot.name && !has_other_empty(table, i)) {
+        return fail_with(ERR_LIMIT);
+    }
+    return store_in_slot(slot, held, name, value);
+}
+
+int32_t held_slot(NameText name, Array* table) {
+    const int32_t i = probe_slot(name, table, false);
+    return i >= 0 && slots_of(table)[i].name && !is_freed(slots_of(table)[i]) ? i : -1;
+}
+
+Array* slot_value(Array* table, int32_t i) { return deref(slots_of(table)[i].value); }
+
+Array* reassign_one_byte_slot(Array* table, int32_t i, Array* value) {
+    if (!value) return nullptr;
+    if (!enter_unmade_block(block_bytes(T_NAME, 1, 0))) return nullptr;
+    return store_in_slot(slots_of(table)[i], true, nullptr, value);
+}
+
+Array* assign_one_byte_name(uint8_t id, Array* value, Array* table) {
+    const NameText t = {&id, 1};
+    const int32_t i = value && table ? probe_slot(t, table, true) : -1;
+    if (i < 0 || !slots_of(table)[i].name || is_freed(slots_of(table)[i]))
+        return assign_name(make_name_char(id), value, table);
+    // The name is held: its array would be made and left unused.
+    if (!enter_unmade_block(block_bytes(T_NAME, 1, 0))) return nullptr;
+    return store_in_slot(slots_of(table)[i], true, nullptr, value);
 }
 
 bool is_valid_name(int64_t n, const uint8_t* s) {

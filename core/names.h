@@ -50,6 +50,15 @@ bool erase_in(NameText name, Array* table, bool keep);
 // Stores a value under a name (a qualified name in its namespace, made when new); the mark, or
 // null with "not reassignable" or "limit error". A verb is stored as a copy that records the name.
 [[nodiscard]] Array* assign_name(Array* name, Array* value, Array* table);
+// assign_name(make_name_char(id), value, table), where the name's array, which only a new name
+// keeps, is counted as made but not made when the name is held.
+[[nodiscard]] Array* assign_one_byte_name(uint8_t id, Array* value, Array* table);
+// The slot of a name that a table holds, or -1. A local table never frees a slot, so the name
+// keeps it while the table lives; its value (lookup_in's) and a new one, assigned as
+// assign_one_byte_name would assign it when the name is of one byte.
+[[nodiscard]] int32_t held_slot(NameText name, Array* table);
+[[nodiscard]] Array* slot_value(Array* table, int32_t i);
+[[nodiscard]] Array* reassign_one_byte_slot(Array* table, int32_t i, Array* value);
 
 // True for name_namespace_: gives the base name and the namespace name (an empty one for the
 // base namespace).

@@ -11,6 +11,7 @@
 // sentence runs, so that a reassignment of the name within the sentence cannot free it.
 #include "core/parser.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -73,6 +74,8 @@ constexpr RuleSets make_rule_sets(const ParseRule (&rows)[parse_rule_count]) {
 
 // The number of a token's type bit: every type is exactly one bit of the sixteen.
 inline uint8_t type_bit(uint32_t type) { return uint8_t(__builtin_ctz(type | 0x10000) & 15); }
+constexpr uint8_t ASSIGN_BIT = 13;
+static_assert(T_ASSIGN == 1u << ASSIGN_BIT);
 
 // A token's set for slot k.
 inline uint32_t rows_fitting(const RuleSets& sets, int32_t k, uint32_t type) {
@@ -306,17 +309,17 @@ Array* next_word(int32_t b, int32_t k, Ref* stack) {
     return reference_to_name(w);
 }
 
-Array* parse_sentence(Array* words) {
-    if (!words) return nullptr;
+namespace {
+
+// The parser over a stack of m slots, the words first.
+Array* parse_stack(Ref* stack, int32_t m) {
     assignment_flag = false;
     const TempMark mark;
-    const int32_t m = words->atom_count;
-    Ref* stack = atoms<Ref>(words);
     // The older level keeps no frame and no positions.
     Array* frame = nullptr;
     int32_t* positions = nullptr;
     if (!is_level_51a()) {
-        frame = push_sentence_frame(words, m);
+        frame = push_sentence_frame(stack, m);
         if (!frame) return nullptr;
         positions = sentence_positions(frame);
         if (stop_check()) {
@@ -360,6 +363,7 @@ Array* parse_sentence(Array* words) {
             }
             stack[end] = ref_of(z);
             bits[end] = type_bit(z->type);
+            // The slots before the span close up to it.
             for (int32_t i = r->begin - 1; i >= 0; --i) {
                 stack[end - r->begin + i] = stack[b + i];
                 bits[end - r->begin + i] = bits[b + i];
@@ -367,16 +371,20 @@ Array* parse_sentence(Array* words) {
             }
             b = end - r->begin;
         } else if (c > 0) {
-            Array* w = next_word(b, c - 1, stack);
-            if (!w) {
-                if (frame) pop_frame();
-                return nullptr;
-            }
-            stack[b - 1] = ref_of(w);
-            bits[b - 1] = type_bit(w->type);
-            if (positions) positions[b - 1] = c - 1;
-            --b;
             --c;
+            --b;
+            Array* w = slot(stack, c);
+            // A name is resolved unless an assignment follows it; every other word moves as it is.
+            if (w->type == T_NAME && bits[b + 1] != ASSIGN_BIT) {
+                w = is_argument_name(w) ? hold_value(value_of_name(w)) : reference_to_name(w);
+                if (!w) {
+                    if (frame) pop_frame();
+                    return nullptr;
+                }
+            }
+            stack[b] = ref_of(w);
+            bits[b] = type_bit(w->type);
+            if (positions) positions[b] = c;
         } else {
             break;
         }
@@ -390,4 +398,22 @@ Array* parse_sentence(Array* words) {
     Array* z = slot(stack, b + 1);
     if (frame) pop_frame();
     return mark.keep(z);
+}
+
+}  // namespace
+
+Array* parse_sentence(Array* words) {
+    if (!words) return nullptr;
+    return parse_stack(atoms<Ref>(words), words->atom_count);
+}
+
+Array* parse_copy_of(const Array* words) {
+    const int32_t m = words->atom_count;
+    if (m > COPY_SLOTS) return parse_sentence(copy_array(const_cast<Array*>(words)));
+    // The copy that the parser would consume is counted and entered as made; the parser runs
+    // on a copy of the words here instead, which nothing else can see.
+    if (!enter_unmade_block(array_block_bytes(words))) return nullptr;
+    Ref stack[COPY_SLOTS];
+    std::memcpy(stack, atoms<Ref>(words), 4 * size_t(m));
+    return parse_stack(stack, m);
 }

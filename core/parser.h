@@ -43,6 +43,10 @@ extern const ParseRule parse_table[parse_rule_count];
 // The result of a sentence (the mark for an empty one), or null with the error signalled. The
 // token list is the parser's stack and is consumed.
 [[nodiscard]] Array* parse_sentence(Array* words);
+// The result of parse_sentence on a copy of the token list, which is left as it is. The copy of
+// a sentence of up to COPY_SLOTS words is not made, only counted as made.
+constexpr int32_t COPY_SLOTS = 64;
+[[nodiscard]] Array* parse_copy_of(const Array* words);
 // The token in word slot k, moved onto the stack whose top is slot b: names are resolved unless
 // an assignment follows them.
 [[nodiscard]] Array* next_word(int32_t b, int32_t k, Ref* stack);

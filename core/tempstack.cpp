@@ -4,7 +4,12 @@
 // every mark lies at or above the position start-up left.
 #include "core/tempstack.h"
 
+#include <unordered_map>
+
 #include "core/arrays.h"
+#include "core/edition.h"
+#include "core/errors.h"
+#include "core/lineio.h"
 #include "core/workstack.h"
 
 int32_t temp_base = -TEMP_BLOCK_SLOTS;
@@ -105,6 +110,66 @@ Array* push_temp_walk(Array* a) {
     return a;
 }
 
+namespace {
+
+// Stand-ins are permanent in their own way: no count moves them, and releasing their entry gives
+// back the bytes they stand for (their one atom). They are made once per size, outside the
+// counters (they are not values), and never freed.
+constexpr int32_t STAND_IN_USE_COUNT = PERMANENT_USE_COUNT + 1;
+constexpr int64_t SMALL_STAND_INS = 4096;   // sizes below 16 KB by their word count
+Ref small_stand_ins[SMALL_STAND_INS];
+std::unordered_map<int64_t, Ref> large_stand_ins;
+
+Array* make_stand_in(int64_t bytes) {
+    auto* a = static_cast<Array*>(arena_allocate(20, 16));
+    if (!a) return nullptr;
+    *a = {T_INTEGER, STAND_IN_USE_COUNT, 1, 0};
+    atoms<int32_t>(a)[0] = int32_t(bytes);
+    return a;
+}
+
+[[gnu::noinline]] Array* new_stand_in(int64_t bytes) {
+    Ref& r = bytes / 4 < SMALL_STAND_INS ? small_stand_ins[bytes / 4] : large_stand_ins[bytes];
+    if (!r) r = ref_of(make_stand_in(bytes));
+    return deref(r);
+}
+
+inline Array* stand_in_for(int64_t bytes) {
+    if (bytes / 4 < SMALL_STAND_INS && small_stand_ins[bytes / 4])
+        return deref(small_stand_ins[bytes / 4]);
+    return new_stand_in(bytes);
+}
+
+// The entry of a block that is not made, released.
+[[gnu::noinline]] void release_stand_in(const Array* a) {
+    if (a->use_count == STAND_IN_USE_COUNT) bytes_in_use -= atoms<int32_t>(a)[0];
+}
+
+}  // namespace
+
+bool enter_unmade_block(int64_t bytes) {
+    if (!poll_break()) return false;
+    if (edition->block_limit && bytes >= edition->block_limit) {
+        signal_error(ERR_LIMIT);
+        return false;
+    }
+    Array* s = stand_in_for(bytes);
+    if (!s) {
+        signal_error(ERR_WS_FULL);
+        return false;
+    }
+    bytes_in_use += bytes;
+    bytes_allocated += bytes;
+    if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
+    if (temp_index < TEMP_BLOCK_SLOTS) {
+        temp_slots[temp_index++] = ref_of(s);
+        return true;
+    }
+    if (enter(s)) return true;
+    bytes_in_use -= bytes;
+    return false;
+}
+
 int32_t free_temps_to(int32_t mark) {
     while (mark < temp_position()) {
         if (temp_index <= 1) {
@@ -114,7 +179,11 @@ int32_t free_temps_to(int32_t mark) {
         const int32_t lowest = mark - temp_base > 1 ? mark - temp_base : 1;
         while (temp_index > lowest) {
             Array* a = deref(temp_slots[--temp_index]);
-            if (a->use_count < PERMANENT_USE_COUNT && --a->use_count == 0) free_block(a);
+            if (a->use_count < PERMANENT_USE_COUNT) {
+                if (--a->use_count == 0) free_block(a);
+            } else {
+                release_stand_in(a);
+            }
         }
     }
     return mark;

@@ -31,6 +31,13 @@ inline Array* push_temp(Array* a) {
 void pop_temp_block();
 int32_t free_temps_to(int32_t mark);
 
+// A block that the plain algorithm makes at this point and that nothing reads, counted without
+// being made: the counters take its bytes as its allocation would, and its TempStack entry is a
+// shared stand-in that gives them back when it is freed, so that the counters and the stack's
+// positions and blocks are those of the plain algorithm. False, with the error signalled, where
+// that allocation would have failed for a pending error, the block limit or a full stack.
+[[nodiscard]] bool enter_unmade_block(int64_t bytes);
+
 // Retains r deeply, frees everything made since the mark, and enters r (with its contents) again.
 [[nodiscard]] Array* keep_result(Array* r, int32_t mark);
 void keep_three_results(Array* a, Array* b, Array* c, int32_t mark);

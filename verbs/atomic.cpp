@@ -284,6 +284,84 @@ Array* integer_fast_path(const AtomicDyadRow& row, const AtomicColumn* c, Array*
     return z;
 }
 
+// One atom against one, of the types up to floating, where no kernel can signal and no result is
+// complex: the atoms are converted and combined here, and only the result is made. The plain
+// algorithm makes the converted arguments (y first), the column's result and its demotion, all
+// alive until the result is kept; the ones not made are counted as made beside the result, so
+// that the counters end as they would. Null (and nothing counted) where this does not apply: the
+// general path then runs. The stack must have room for every entry of the plain algorithm within
+// its current block, so that it would not have grown for them.
+union ScalarAtom {
+    uint8_t b;
+    int32_t i;
+    double f;
+};
+
+inline bool load_scalar(const Array* a, uint32_t to, ScalarAtom* v) {
+    switch (a->type * 16 + to) {
+    case T_BOOLEAN * 16 + T_BOOLEAN: v->b = atoms<uint8_t>(a)[0]; return true;
+    case T_BOOLEAN * 16 + T_INTEGER: v->i = atoms<uint8_t>(a)[0]; return true;
+    case T_BOOLEAN * 16 + T_FLOATING: v->f = atoms<uint8_t>(a)[0]; return true;
+    case T_INTEGER * 16 + T_INTEGER: v->i = atoms<int32_t>(a)[0]; return true;
+    case T_INTEGER * 16 + T_FLOATING: v->f = atoms<int32_t>(a)[0]; return true;
+    case T_FLOATING * 16 + T_FLOATING: v->f = atoms<double>(a)[0]; return true;
+    default: return false;
+    }
+}
+
+constexpr uint32_t SCALAR_TYPES = T_BOOLEAN | T_INTEGER | T_FLOATING;
+constexpr uint32_t SCALAR_FLAGS_OUT = COLUMN_ARG_COMPLEX | COLUMN_TO_FLOAT_IF_EXACT |
+                                      COLUMN_COMPLEX_TO_INTEGER;
+
+Array* scalar_dyad(const AtomicDyadRow& row, Array* x, Array* y) {
+    if (x->atom_count != 1 || y->atom_count != 1 || !(x->type & SCALAR_TYPES) ||
+        !(y->type & SCALAR_TYPES) || temp_index + 4 >= TEMP_BLOCK_SLOTS)
+        return nullptr;
+    const uint8_t id = atomic_row_id(row);
+    if (id == '!' || row.code == 0) return nullptr;
+    const uint32_t larger = x->type > y->type ? x->type : y->type;
+    const int32_t column = dyad_column_number(larger);
+    const AtomicColumn& c = row.columns[column];
+    if (c.flags & SCALAR_FLAGS_OUT) return nullptr;
+    const uint32_t a = column_argument_type(c.flags);
+    uint32_t result = column_result_type(c.flags);
+    ScalarAtom xv, yv, zv;
+    if (!load_scalar(x, a, &xv) || !load_scalar(y, a, &yv) || !(result & SCALAR_TYPES))
+        return nullptr;
+    const Array* high = y->rank >= x->rank ? y : x;
+    int64_t unmade = 0;
+    if (y->type != a) unmade += block_bytes(a, 1, y->rank);
+    if (x->type != a) unmade += block_bytes(a, 1, x->rank);
+    if (column == 5 && (id == '+' || id == '-' || id == '*')) {
+        // As the integer path makes it: straight, with the floating result counted for *.
+        const int64_t p = xv.i, q = yv.i;
+        const int64_t r = id == '+' ? p + q : id == '-' ? p - q : p * q;
+        if (r < INT32_MIN || r > INT32_MAX) return nullptr;
+        zv.i = int32_t(r);
+        if (id == '*') unmade += block_bytes(T_FLOATING, 1, high->rank);
+        result = T_INTEGER;
+    } else {
+        c.dyad({&xv, &yv, &zv, 1, 1, y->rank >= x->rank});
+        if ((c.flags & COLUMN_DEMOTE_TO_INTEGER) && result != T_INTEGER) {
+            if (result != T_FLOATING) return nullptr;
+            if (zv.f >= -2147483648.0 && zv.f <= 2147483647.0) {
+                unmade += block_bytes(T_FLOATING, 1, high->rank);
+                zv.i = int32_t(zv.f);
+                result = T_INTEGER;
+            }
+        }
+    }
+    Array* z = alloc_array(result, 1, high->rank, axes(high));
+    if (!z) return nullptr;
+    switch (result) {
+    case T_BOOLEAN: atoms<uint8_t>(z)[0] = zv.b; break;
+    case T_INTEGER: atoms<int32_t>(z)[0] = zv.i; break;
+    default: atoms<double>(z)[0] = zv.f; break;
+    }
+    count_unmade_blocks(unmade);
+    return z;
+}
+
 }  // namespace
 
 extern constexpr std::array<uint8_t, 256> ATOMIC_INDEX_7 = make_atomic_index(ID_CIRCLE_7);
@@ -345,6 +423,8 @@ Array* convert_column_result(uint32_t flags, Array* z) {
 
 Array* atomic_dyad_of_row(Array* x, Array* y, int32_t row) {
     if (!x || !y) return nullptr;
+    if (Array* z = scalar_dyad(atomic_dyad_table[row], x, y)) return z;
+    if (error_number) return nullptr;
     const TempMark mark;
     const AtomicColumn* c;
     if (!prepare_arguments(atomic_dyad_table[row], &x, &y, &c)) return nullptr;

@@ -72,23 +72,33 @@ void gather_run(const char* s, char* d, const int32_t* index, int64_t n, int64_t
 
 // The items of y at the indices x (any rank).
 Array* from_items(Array* x, Array* y) {
-    Array* i = to_integer(x);
-    if (!i) return nullptr;
+    // The indices in integers: a boolean atom's integer copy, which is made and left as a
+    // temporary, is counted and entered as made.
+    int32_t one;
+    const int32_t* s;
+    if (x->type == T_BOOLEAN && x->atom_count == 1) {
+        if (!enter_unmade_block(block_bytes(T_INTEGER, 1, x->rank))) return nullptr;
+        one = atoms<uint8_t>(x)[0];
+        s = &one;
+    } else {
+        x = to_integer(x);
+        if (!x) return nullptr;
+        s = atoms<int32_t>(x);
+    }
+    const int32_t count = x->atom_count;
     const int64_t n = y->rank ? axes(y)[0] : 1;
-    const int32_t* s = atoms<int32_t>(i);
-    for (int32_t k = 0; k < i->atom_count; ++k)
+    for (int32_t k = 0; k < count; ++k)
         if (s[k] < -n || s[k] >= n) return fail_with(ERR_INDEX);
     const int32_t cell_rank = y->rank ? y->rank - 1 : 0;
-    if (i->rank + cell_rank > MAX_RANK) return fail_with(ERR_LIMIT);
+    if (x->rank + cell_rank > MAX_RANK) return fail_with(ERR_LIMIT);
     const int64_t cell = atoms_per_item(y);
-    if (int64_t(i->atom_count) * cell > MAX_COUNT) return fail_with(ERR_WS_FULL);
+    if (int64_t(count) * cell > MAX_COUNT) return fail_with(ERR_WS_FULL);
     int32_t shape[2 * MAX_RANK];
-    std::memcpy(shape, axes(i), 4 * size_t(i->rank));
-    std::memcpy(shape + i->rank, axes(y) + 1, 4 * size_t(cell_rank));
-    Array* z = alloc_array(y->type, i->atom_count * cell, i->rank + cell_rank, shape);
+    std::memcpy(shape, axes(x), 4 * size_t(x->rank));
+    std::memcpy(shape + x->rank, axes(y) + 1, 4 * size_t(cell_rank));
+    Array* z = alloc_array(y->type, count * cell, x->rank + cell_rank, shape);
     if (!z) return nullptr;
-    gather_run(atoms<char>(y), atoms<char>(z), s, i->atom_count, 0,
-               size_t(cell) * atom_size(y->type), n);
+    gather_run(atoms<char>(y), atoms<char>(z), s, count, 0, size_t(cell) * atom_size(y->type), n);
     return z;
 }
 

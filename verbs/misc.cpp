@@ -370,6 +370,20 @@ Array* run_together(Array* y) {
 
 Array* link(Array* x, Array* y) {
     if (!x || !y) return nullptr;
+    if (!(x->type & T_POINTER_ATOMS) && !(y->type & T_POINTER_ATOMS) &&
+        temp_index + 5 <= TEMP_BLOCK_SLOTS) {
+        // Two arrays without references: the copies of both in a list of two boxes. The two
+        // boxes the plain algorithm makes for them and leaves when the list is kept are counted
+        // as made; the stack's current block holds every entry it would have made.
+        Array* a = copy_array(x);
+        Array* b = a ? copy_array(y) : nullptr;
+        Array* z = b ? alloc_array(T_BOXED, 2, 1, nullptr) : nullptr;
+        if (!z) return nullptr;
+        set_box_item(z, 0, a);
+        set_box_item(z, 1, b);
+        count_unmade_blocks(2 * block_bytes(T_BOXED, 1, 0));
+        return z;
+    }
     const TempMark mark;
     Array* bx = box(x);
     if (!bx) return nullptr;
