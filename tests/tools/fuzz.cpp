@@ -824,7 +824,8 @@ int main(int argc, char** argv) {
     if (o.seed == 0)
         o.seed = (uint64_t(std::chrono::system_clock::now().time_since_epoch().count()) ^
                   (uint64_t(getpid()) << 20)) % 1000000000 + 1;
-    edition = &EDITION_VELL;
+    // The vocabulary is the level's of the program run.
+    edition = program == "vell16" ? &EDITION_VELL16 : &EDITION_VELL;
     if (mode == "sentences") {
         char path[4096];
         if (!realpath((programs + "/" + program).c_str(), path)) usage("no program to run");
