@@ -8,7 +8,7 @@ PROGRAM_PACKAGES = g++ cmake ninja-build libncurses-dev
 TEST_PACKAGES = $(PROGRAM_PACKAGES) libgtest-dev libbenchmark-dev python3 tmux
 PROGRAMS = vell vell87 vell16
 
-.PHONY: all run test build programs test-sanitize bench clean packages test-packages
+.PHONY: all run test build programs test-sanitize fuzz bench clean packages test-packages
 
 all: build
 
@@ -39,6 +39,17 @@ test-sanitize: test-packages
 	      -DCMAKE_BUILD_TYPE=Debug -DVELL_TESTS=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# The random tests for longer (FUZZ_SECONDS of sentences, a tenth of that of the readers) from
+# new seeds, against the sanitizer build; failing batches are written to the build directory.
+FUZZ_SECONDS ?= 600
+fuzz: test-packages
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=g++ -DVELL_SANITIZE=ON \
+	      -DCMAKE_BUILD_TYPE=Debug -DVELL_TESTS=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target vell vell_fuzz
+	./$(SANITIZE_BUILD)/vell_fuzz readers --seed 0 --seconds $$(( $(FUZZ_SECONDS) / 10 + 1 ))
+	./$(SANITIZE_BUILD)/vell_fuzz sentences --programs $(SANITIZE_BUILD) --seed 0 \
+	      --seconds $(FUZZ_SECONDS) --replay-dir $(SANITIZE_BUILD)
 
 bench: build
 	./$(BUILD)/vell_bench

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/arena.h"
@@ -205,5 +206,9 @@ int run_edition(const Edition& chosen, int argc, char** argv) {
         std::fprintf(stderr, "%s: the workspace cannot be reserved\n", chosen.program);
         return 1;
     }
+    // Test hook: VELL_ARENA_LIMIT caps the workspace at that many bytes (the random-sentence
+    // test reaches "ws full" everywhere with it). Without the variable nothing changes.
+    if (const char* cap = std::getenv("VELL_ARENA_LIMIT"))
+        arena_set_limit(std::strtoull(cap, nullptr, 10));
     return run_on_large_stack(interpreter_main, argc, argv);
 }

@@ -321,7 +321,8 @@ Array* scan_column(Array* y, const AtomicColumn& column, ScanLoop loop) {
     for (int64_t done = 1; done < n || done == 1; done += piece - 1) {
         if (done > 1 && !poll_break()) return nullptr;
         const int64_t count = std::min(piece, n - done + 1);
-        loop(prefix ? d + (done - 1) * item_bytes : d + (n - done - count + 1) * item_bytes, count, g);
+        const int64_t first = prefix ? done - 1 : n - done - count + 1;
+        loop(d + first * item_bytes, count, g);
         if (done + count - 1 >= n) break;
     }
     if (error_number) return nullptr;

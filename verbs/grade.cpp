@@ -84,10 +84,10 @@ Array* counting_grade(const Array* y, int64_t n, Direction d) {
     Array* start = alloc_array(T_INTEGER, values, 1, nullptr);
     Array* z = alloc_array(T_INTEGER, n, 1, nullptr);
     if (!start || !z) return nullptr;
-    const bool done =
-        y->type == T_INTEGER
-            ? count_values(atoms<int32_t>(y), n, values, d, atoms<int32_t>(start), atoms<int32_t>(z))
-            : count_values(atoms<uint8_t>(y), n, values, d, atoms<int32_t>(start), atoms<int32_t>(z));
+    int32_t* s = atoms<int32_t>(start);
+    int32_t* g = atoms<int32_t>(z);
+    const bool done = y->type == T_INTEGER ? count_values(atoms<int32_t>(y), n, values, d, s, g)
+                                           : count_values(atoms<uint8_t>(y), n, values, d, s, g);
     return done ? z : nullptr;
 }
 
@@ -136,8 +136,10 @@ Array* radix_grade(uint64_t* keys, int64_t n) {
     std::memset(counts, 0, size_t(KEY_DIGITS) * DIGIT_VALUES * 4);
     if (!in_pieces(n, [&](int64_t a, int64_t b) {
             for (int64_t i = a; i < b; ++i)
-                for (int32_t p = 0; p < KEY_DIGITS; ++p)
-                    ++counts[p * DIGIT_VALUES + ((keys[i] >> (p * DIGIT_BITS)) & (DIGIT_VALUES - 1))];
+                for (int32_t p = 0; p < KEY_DIGITS; ++p) {
+                    const uint64_t digit = (keys[i] >> (p * DIGIT_BITS)) & (DIGIT_VALUES - 1);
+                    ++counts[p * DIGIT_VALUES + int64_t(digit)];
+                }
         }))
         return nullptr;
     uint64_t* from_keys = keys;

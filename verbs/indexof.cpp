@@ -267,7 +267,8 @@ struct NestedDigest {
 };
 
 void digest_nested(const Array* c, NestedDigest& d) {
-    uint64_t h = d.hash ^ hash_bytes(reinterpret_cast<const uint8_t*>(axes(c)), 4 * int64_t(c->rank));
+    const auto* shape = reinterpret_cast<const uint8_t*>(axes(c));
+    uint64_t h = d.hash ^ hash_bytes(shape, 4 * int64_t(c->rank));
     const int64_t n = c->atom_count;
     if (n == 0) {
         d.hash = mix_word(h ^ 1);

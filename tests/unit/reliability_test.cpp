@@ -272,7 +272,8 @@ TEST(KernelsInPieces, ScansAndAtomLoopsGiveWhatOnePassGave) {
     test::assign_in("t", test::run("2 3000000 $ big"), global_table);
     for (const char* sentence :
          {"(big + big) -: 2 * big", "(1 + big) -: big + 1", "(+/ t) -: big + big",
-          "((2 $ 5) + t) -: t + 5", "((2 $ 5) +\"0 1 t) -: t + 5", "(t +\"1 big) -: t + 2 # ,: big"})
+          "((2 $ 5) + t) -: t + 5", "((2 $ 5) +\"0 1 t) -: t + 5",
+          "(t +\"1 big) -: t + 2 # ,: big"})
         EXPECT_EQ(test::run(sentence), boolean_one) << sentence;
     Array* sum = test::run("+/ (big + big) - 2 * big");
     ASSERT_NE(sum, nullptr);
