@@ -247,21 +247,14 @@ void for_each_child_run(Array* a, Leaf&& leaf, Nested&& nested) {
 
 // The children of an array are counted here directly; only those that hold references of their
 // own take the walk.
-void retain_deep(Array* a) {
-    if (!a) return;
+void retain_holder(Array* a) {
     retain_by(a, 1);
-    if (!(a->type & T_POINTER_ATOMS)) return;
     for_each_child_run(
         a, [](Array* c) { retain_by(c, 1); },
         [](Array* c, uint64_t run) { retain_nested(c, run); });
 }
 
-void release_deep(Array* a) {
-    if (!a) return;
-    if (!(a->type & T_POINTER_ATOMS)) {
-        release_shallow(a);
-        return;
-    }
+void release_holder(Array* a) {
     for_each_child_run(
         a, [](Array* c) { release_by(c, 1); },
         [](Array* c, uint64_t run) { release_nested(c, run); });

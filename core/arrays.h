@@ -120,8 +120,19 @@ void forget_space_since(const SpaceCheckpoint& c);
 Array* release_shallow(Array* a);
 void retain_by(Array* a, uint64_t n);
 void release_by(Array* a, uint64_t n);
-void retain_deep(Array* a);
-void release_deep(Array* a);
+// The deep counts of arrays that hold references; a leaf is counted here.
+void retain_holder(Array* a);
+void release_holder(Array* a);
+inline void retain_deep(Array* a) {
+    if (!a) return;
+    if (a->type & T_POINTER_ATOMS) return retain_holder(a);
+    if (a->use_count < PERMANENT_USE_COUNT) ++a->use_count;
+}
+inline void release_deep(Array* a) {
+    if (!a) return;
+    if (a->type & T_POINTER_ATOMS) return release_holder(a);
+    if (a->use_count < PERMANENT_USE_COUNT && --a->use_count == 0) free_block(a);
+}
 
 // Calls fn on every reference a holds (nulls included).
 template <class F>

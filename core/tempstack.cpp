@@ -116,8 +116,8 @@ namespace {
 // back the bytes they stand for (their one atom). They are made once per size, outside the
 // counters (they are not values), and never freed.
 constexpr int32_t STAND_IN_USE_COUNT = PERMANENT_USE_COUNT + 1;
-constexpr int64_t SMALL_STAND_INS = 4096;   // sizes below 16 KB by their word count
-Ref small_stand_ins[SMALL_STAND_INS];
+using temp_detail::SMALL_STAND_INS;
+using temp_detail::small_stand_ins;
 std::unordered_map<int64_t, Ref> large_stand_ins;
 
 Array* make_stand_in(int64_t bytes) {
@@ -141,13 +141,15 @@ inline Array* stand_in_for(int64_t bytes) {
 }
 
 // The entry of a block that is not made, released.
-[[gnu::noinline]] void release_stand_in(const Array* a) {
+inline void release_stand_in(const Array* a) {
     if (a->use_count == STAND_IN_USE_COUNT) bytes_in_use -= atoms<int32_t>(a)[0];
 }
 
 }  // namespace
 
-bool enter_unmade_block(int64_t bytes) {
+Ref temp_detail::small_stand_ins[SMALL_STAND_INS];
+
+bool enter_unmade_block_slow(int64_t bytes) {
     if (!poll_break()) return false;
     if (edition->block_limit && bytes >= edition->block_limit) {
         signal_error(ERR_LIMIT);
@@ -177,14 +179,18 @@ int32_t free_temps_to(int32_t mark) {
             continue;
         }
         const int32_t lowest = mark - temp_base > 1 ? mark - temp_base : 1;
-        while (temp_index > lowest) {
-            Array* a = deref(temp_slots[--temp_index]);
+        // Freeing touches no entry, so the index is kept here until the block's run is done.
+        const Ref* const slots = temp_slots;
+        int32_t i = temp_index;
+        while (i > lowest) {
+            Array* a = deref(slots[--i]);
             if (a->use_count < PERMANENT_USE_COUNT) {
                 if (--a->use_count == 0) free_block(a);
             } else {
                 release_stand_in(a);
             }
         }
+        temp_index = i;
     }
     return mark;
 }

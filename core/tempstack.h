@@ -8,6 +8,7 @@
 
 #include "core/arena.h"
 #include "core/forward.h"
+#include "core/lineio.h"
 
 constexpr int32_t TEMP_BLOCK_SLOTS = 2000;
 
@@ -36,7 +37,30 @@ int32_t free_temps_to(int32_t mark);
 // shared stand-in that gives them back when it is freed, so that the counters and the stack's
 // positions and blocks are those of the plain algorithm. False, with the error signalled, where
 // that allocation would have failed for a pending error, the block limit or a full stack.
-[[nodiscard]] bool enter_unmade_block(int64_t bytes);
+[[nodiscard]] bool enter_unmade_block_slow(int64_t bytes);
+namespace temp_detail {
+constexpr int64_t SMALL_STAND_INS = 4096;   // stand-ins of blocks below 16 KB, by word count
+extern Ref small_stand_ins[SMALL_STAND_INS];
+}  // namespace temp_detail
+[[nodiscard]] inline bool enter_unmade_block(int64_t bytes) {
+    extern int64_t bytes_in_use, bytes_peak, bytes_allocated;
+    extern uint8_t error_number;
+    // The common case: nothing to poll, the stand-in made, room in the current block. (The block
+    // limit is far above the sizes this is used for.)
+    const int64_t words = bytes / 4;
+    if (words < temp_detail::SMALL_STAND_INS && words < 1024 && temp_index < TEMP_BLOCK_SLOTS &&
+        !session_manager_active && break_count.load(std::memory_order_relaxed) == 0 &&
+        !error_number) {
+        if (const Ref r = temp_detail::small_stand_ins[words]) {
+            bytes_in_use += bytes;
+            bytes_allocated += bytes;
+            if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
+            temp_slots[temp_index++] = r;
+            return true;
+        }
+    }
+    return enter_unmade_block_slow(bytes);
+}
 
 // Retains r deeply, frees everything made since the mark, and enters r (with its contents) again.
 [[nodiscard]] Array* keep_result(Array* r, int32_t mark);
