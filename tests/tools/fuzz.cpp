@@ -217,8 +217,10 @@ private:
     std::string shape() {
         static const std::vector<std::string> shapes = {
             "''", "0", "1", "2", "3", "0 3", "2 0", "2 3", "3 2", "1 1", "2 2 2", "1 0 2",
-            "2 1 2 1", "2 3 4", "4 1 3 2", "0 0 0 0", "5", "6"};
-        return pick(shapes);
+            "2 1 2 1", "2 3 4", "4 1 3 2", "0 0 0 0", "5", "6", "17 3"};
+        // Now and then enough items for the radix sorts and the hashed searches.
+        static const std::vector<std::string> large = {"100", "2100", "3 700"};
+        return chance(2) ? pick(large) : pick(shapes);
     }
 
     std::string noun_name() {
