@@ -20,6 +20,7 @@
 #include "core/functions.h"
 #include "core/lineio.h"
 #include "core/make.h"
+#include "core/lineio.h"
 #include "core/tempstack.h"
 #include "verbs/atomic.h"
 #include "verbs/box.h"
@@ -96,6 +97,25 @@ bool make_buffer(const Array* a, const Split& s, CellBuffer* b) {
     return b->array != nullptr;
 }
 
+// alloc_array for blocks known to be valid (a type without references, rank 0 or 1, `bytes` its
+// block size, far below any block limit), with the common case inline; anything else, failures
+// included, takes alloc_array.
+inline Array* alloc_leaf(uint32_t type, int32_t n, int32_t rank, int64_t bytes) {
+    if (session_manager_active || break_count.load(std::memory_order_relaxed) != 0 ||
+        error_number || temp_index >= TEMP_BLOCK_SLOTS)
+        return alloc_array(type, n, rank, nullptr);
+    auto* a = static_cast<Array*>(arena_allocate(uint64_t(bytes), atoms_lead(rank)));
+    if (!a) return alloc_array(type, n, rank, nullptr);
+    bytes_in_use += bytes;
+    bytes_allocated += bytes;
+    if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
+    *a = {type, 1, n, rank};
+    if (rank == 1) axes(a)[0] = n;
+    if (type & T_BYTE_ATOMS) atoms<char>(a)[n] = 0;
+    temp_slots[temp_index++] = ref_of(a);
+    return a;
+}
+
 // Each cell boxed (<"k of an array without references), as the engine and box would do it: the
 // copy of each cell is made, and the boxed array of the copies that open makes from their boxes.
 // The cell buffer and the box of each copy, which nothing reads and which are freed when the
@@ -109,6 +129,8 @@ Array* box_each_cell(Array* y, const Split& s, int64_t cells, int32_t mark) {
     Array* z = alloc_array(T_BOXED, cells, s.frame_rank, frame);
     if (!z) return nullptr;
     const int64_t box_bytes = block_bytes(T_BOXED, 1, 0);
+    const int64_t cell_bytes = block_bytes(y->type, s.cell_atoms, s.cell_rank);
+    const bool quick = s.cell_rank <= 1 && cell_bytes < 4096 && (y->type & T_NOUN);
     const size_t bytes = size_t(s.cell_atoms) * atom_size(y->type);
     const char* from = atoms<char>(y);
     Ref* results = atoms<Ref>(z);
@@ -116,7 +138,8 @@ Array* box_each_cell(Array* y, const Split& s, int64_t cells, int32_t mark) {
         const int32_t at = temp_position();
         // Keeping a box changes nothing when both its entries fall in the block of its mark.
         const bool within = temp_index + 2 <= TEMP_BLOCK_SLOTS;
-        Array* c = alloc_array(y->type, s.cell_atoms, s.cell_rank, cell_shape);
+        Array* c = quick ? alloc_leaf(y->type, int32_t(s.cell_atoms), s.cell_rank, cell_bytes)
+                         : alloc_array(y->type, s.cell_atoms, s.cell_rank, cell_shape);
         if (!c) return nullptr;
         if (bytes == 4) {
             std::memcpy(atoms<char>(c), from, 4);
