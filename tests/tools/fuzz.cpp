@@ -5,14 +5,15 @@
 //   vell_fuzz readers [--seed S] [--rounds N | --seconds T]
 //
 // Sentences: every batch is a fresh run of the program on a pipe, fed K random sentences made
-// from the primitive table (nouns of every type, empty and of rank 0 to 4, trains, modifiers,
-// definitions, assignments) and then a sentinel sentence whose display must appear. A batch
-// fails when the sentinel is missing (a crash, an early end), when anything reaches the standard
-// error (a sanitizer report, the space check's report of a leak) or when it runs past its
-// timeout. The sentences of batch B of seed S depend on S and B alone; a failing batch is
-// written to the replay directory, cut down to the sentence that first fails, and the command
-// that replays it is printed. Batches alternate between the full workspace and small ones, so
-// that "ws full" is met inside every verb.
+// from the primitive table of the program's level (nouns of every type, empty and of rank 0 to
+// 4, trains, modifiers, definitions, assignments) and then a sentinel sentence whose display
+// must appear. A batch fails when the sentinel is missing (a crash, an early end), when anything
+// reaches the standard error (a sanitizer report, the space check's report of a leak) or when
+// it runs past its timeout although the break key was sent (a long computation must answer it;
+// the older level ends the program there). The sentences of batch B of seed S depend on S and B
+// alone; a failing batch is written to the replay directory, cut down to the sentence that
+// first fails, and the command that replays it is printed. Batches alternate between the full
+// workspace and small ones, so that "ws full" is met inside every verb.
 //
 // What could loop, wait, or reach outside the run's temporary working directory is never made:
 // no system functions but the pure ones (types, representations, space, parameters), no
@@ -444,7 +445,14 @@ RunResult run_program(const std::string& program, const std::string& input, cons
     return r;
 }
 
-bool failed(const RunResult& r) { return r.timed_out || !r.sentinel || !r.err.empty() || r.status; }
+// The older level without its session ends the program at the break key (as the PC did without
+// the session manager): a batch broken off there ends cleanly, without its sentinel.
+bool break_ends_the_program = false;
+
+bool failed(const RunResult& r) {
+    if (r.timed_out || !r.err.empty() || r.status) return true;
+    return !r.sentinel && !(break_ends_the_program && r.breaks > 0);
+}
 
 std::string describe(const RunResult& r) {
     if (r.timed_out)
@@ -826,6 +834,7 @@ int main(int argc, char** argv) {
                   (uint64_t(getpid()) << 20)) % 1000000000 + 1;
     // The vocabulary is the level's of the program run.
     edition = program == "vell16" ? &EDITION_VELL16 : &EDITION_VELL;
+    break_ends_the_program = program == "vell16";
     if (mode == "sentences") {
         char path[4096];
         if (!realpath((programs + "/" + program).c_str(), path)) usage("no program to run");
