@@ -40,16 +40,19 @@ test-sanitize: test-packages
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
-# The random tests for longer (FUZZ_SECONDS of sentences, a tenth of that of the readers) from
-# new seeds, against the sanitizer build; failing batches are written to the build directory.
+# The random tests for longer from new seeds, against the sanitizer build: FUZZ_SECONDS of
+# sentences, a fifth of that for the older level and a tenth for the readers; failing batches
+# are written to the build directory.
 FUZZ_SECONDS ?= 600
 fuzz: test-packages
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=g++ -DVELL_SANITIZE=ON \
 	      -DCMAKE_BUILD_TYPE=Debug -DVELL_TESTS=ON
-	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target vell vell_fuzz
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target vell vell16 vell_fuzz
 	./$(SANITIZE_BUILD)/vell_fuzz readers --seed 0 --seconds $$(( $(FUZZ_SECONDS) / 10 + 1 ))
 	./$(SANITIZE_BUILD)/vell_fuzz sentences --programs $(SANITIZE_BUILD) --seed 0 \
 	      --seconds $(FUZZ_SECONDS) --replay-dir $(SANITIZE_BUILD)
+	./$(SANITIZE_BUILD)/vell_fuzz sentences --programs $(SANITIZE_BUILD) --program vell16 \
+	      --seed 0 --seconds $$(( $(FUZZ_SECONDS) / 5 + 1 )) --replay-dir $(SANITIZE_BUILD)
 
 bench: build
 	./$(BUILD)/vell_bench

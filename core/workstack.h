@@ -9,8 +9,10 @@
 // goes on below by reversing pointers: the reference it descends through holds, until it climbs
 // back, the reference to the array above, tagged in its low bit (a block starts on a 4-byte
 // boundary, so a reference never has that bit). Nothing outside the walk reads a value while it
-// runs, and every reversed reference is put back before the walk returns, so the walk never fails
-// for want of memory and needs no more than a constant amount of it beyond the bounded frames.
+// runs (an error signalled meanwhile, as when the TempStack cannot grow, is shown only once every
+// reference is back), and every reversed reference is put back before the walk returns, so the
+// walk never fails for want of memory and needs no more than a constant amount of it beyond the
+// bounded frames.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +22,7 @@
 
 #include "core/arena.h"
 #include "core/arrays.h"
+#include "core/errors.h"
 #include "core/forward.h"
 
 namespace walk_detail {
@@ -68,7 +71,7 @@ inline uint64_t times_of(uint64_t a, uint64_t b) {
 
 }  // namespace walk_detail
 
-// Frames beyond the inline ones that one walk may take from the heap (16 bytes each).
+// Frames beyond the inline ones that one walk may take from the heap (32 bytes each).
 constexpr size_t MAX_HEAP_FRAMES = size_t(1) << 20;
 
 // For tests: how many frames beyond the inline ones walks may take (MAX_HEAP_FRAMES when not
@@ -164,6 +167,22 @@ private:
     // path below x stands for the same number of paths (no runs are gathered here).
     template <class Pre, class Post>
     static bool walk_reversed(Array* x, uint64_t times, Pre& pre, Post& post) {
+        // The error display reads values, some of which may share arrays whose references are
+        // reversed now: an error signalled during this walk is shown after it.
+        const uint8_t display = error_display_enabled;
+        const uint8_t pending = error_number;
+        error_display_enabled = 0;
+        const bool done = walk_reversed_silently(x, times, pre, post);
+        error_display_enabled = display;
+        if (!pending && error_number && display && !error_shown) {
+            show_error_message();
+            show_error_stack();
+        }
+        return done;
+    }
+
+    template <class Pre, class Post>
+    static bool walk_reversed_silently(Array* x, uint64_t times, Pre& pre, Post& post) {
         using namespace walk_detail;
         constexpr Ref TAG = 1;
         Array* cur = x;

@@ -176,6 +176,7 @@ private:
     bool noun_named_[4] = {};
     bool verb_named_[4] = {};
     bool in_definition_ = false;
+    int locals_ = 0;   // local names l0 ... assigned by the lines of a definition so far
 
     uint64_t below(uint64_t n) { return n ? rng_() % n : 0; }
     bool chance(int percent) { return int(below(100)) < percent; }
@@ -230,7 +231,10 @@ private:
 
     std::string noun(int depth) {
         const int r = int(below(100));
-        if (in_definition_ && r < 25) return chance(70) ? "y." : "x.";
+        if (in_definition_ && r < 25) {
+            if (locals_ && chance(40)) return "l" + std::to_string(below(uint64_t(locals_)));
+            return chance(70) ? "y." : "x.";
+        }
         if (depth <= 0 || r < 40) {
             const int k = int(below(20));
             if (k < 11) return numbers();
@@ -302,11 +306,26 @@ private:
     // verbs, no control words.
     std::string definition() {
         in_definition_ = true;
+        auto quoted = [](const std::string& line) {
+            std::string q;
+            for (char c : line) q += c == '\'' ? std::string("''") : std::string(1, c);
+            return "'" + q + "'";
+        };
+        // One line, or a few boxed lines of which the first ones assign local names that the
+        // later ones may use.
         auto body = [&] {
-            std::string s = noun(2);
-            std::string quoted;
-            for (char c : s) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-            return "'" + quoted + "'";
+            if (chance(60)) return quoted(noun(2));
+            const int lines = 2 + int(below(2));
+            std::string s = "(";
+            locals_ = 0;
+            for (int i = 0; i < lines; ++i) {
+                std::string line = noun(2);
+                if (i + 1 < lines) line = "l" + std::to_string(i) + " =. " + line;
+                s += (i ? ";" : "") + quoted(line);
+                if (i + 1 < lines) ++locals_;
+            }
+            locals_ = 0;
+            return s + ")";
         };
         const std::string monad = body();
         const std::string dyad = chance(50) ? body() : "''";
@@ -314,7 +333,30 @@ private:
         return "(" + monad + " : " + dyad + ")";
     }
 
+    // Words in no particular order, for the parser's refusals.
+    std::string soup() {
+        const int n = 2 + int(below(8));
+        std::string s;
+        for (int i = 0; i < n; ++i) {
+            std::string w;
+            switch (below(9)) {
+            case 0: w = a_verb(); break;
+            case 1: w = an_adverb(); break;
+            case 2: w = a_conjunction(); break;
+            case 3: w = number(); break;
+            case 4: w = literal(); break;
+            case 5: w = chance(50) ? "(" : ")"; break;
+            case 6: w = chance(50) ? "=:" : "=."; break;
+            case 7: w = "n" + std::to_string(below(4)); break;
+            default: w = "v" + std::to_string(below(4)); break;
+            }
+            s += (i ? " " : "") + w;
+        }
+        return s;
+    }
+
     std::string sentence() {
+        if (chance(6)) return soup();
         const int r = int(below(100));
         if (r < 10) {
             const int k = int(below(4));
