@@ -20,6 +20,7 @@
 #include "core/functions.h"
 #include "core/lineio.h"
 #include "core/make.h"
+#include "core/lineio.h"
 #include "core/tempstack.h"
 #include "verbs/atomic.h"
 #include "verbs/box.h"
@@ -96,50 +97,76 @@ bool make_buffer(const Array* a, const Split& s, CellBuffer* b) {
     return b->array != nullptr;
 }
 
-// Each cell boxed (<"k of an array without references), as the engine and box would do it: the
-// copy of each cell is made, and the boxed array of the copies that open makes from their boxes.
-// The cell buffer and the box of each copy, which nothing reads and which are freed when the
-// result is kept, are counted and entered as made; the list of results is made but holds the
-// copies in place of their boxes until open copies it. Every entry of the plain algorithm is
-// made in its order, so the counters and the stack's blocks are as they were.
+// alloc_array for blocks known to be valid (a type without references, rank 0 or 1, `bytes` its
+// block size, far below any block limit), with the common case inline; anything else, failures
+// included, takes alloc_array.
+inline Array* alloc_leaf(uint32_t type, int32_t n, int32_t rank, int64_t bytes) {
+    if (session_manager_active || break_count.load(std::memory_order_relaxed) != 0 ||
+        error_number || temp_index >= TEMP_BLOCK_SLOTS)
+        return alloc_array(type, n, rank, nullptr);
+    auto* a = static_cast<Array*>(arena_allocate(uint64_t(bytes), atoms_lead(rank)));
+    if (!a) return alloc_array(type, n, rank, nullptr);
+    bytes_in_use += bytes;
+    bytes_allocated += bytes;
+    if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
+    *a = {type, 1, n, rank};
+    if (rank == 1) axes(a)[0] = n;
+    if (type & T_BYTE_ATOMS) atoms<char>(a)[n] = 0;
+    temp_slots[temp_index++] = ref_of(a);
+    return a;
+}
+
+// Each cell boxed (<"k of an array without references), as the engine, box and open would do it:
+// the copy of each cell is made, and the boxed array of the copies that open makes from their
+// boxes. The cell buffer, the list of results and the box of each copy, which nothing reads and
+// which are freed when the result is kept, are counted and entered as made; the two keeps (open's
+// and the engine's) are done by their effect on the stack, whose blocks are given back and made
+// again as theirs are. Over both keeps the counts of the copies and of the result come back to
+// what they were; only the entries move.
 Array* box_each_cell(Array* y, const Split& s, int64_t cells, int32_t mark) {
     const int32_t* frame = axes(y);
     const int32_t* cell_shape = frame + s.frame_rank;
-    if (!enter_unmade_block(block_bytes(y->type, s.cell_atoms, s.cell_rank))) return nullptr;
-    Array* z = alloc_array(T_BOXED, cells, s.frame_rank, frame);
-    if (!z) return nullptr;
+    const int64_t buffer_bytes = block_bytes(y->type, s.cell_atoms, s.cell_rank);
+    const int64_t list_bytes = block_bytes(T_BOXED, cells, s.frame_rank);
     const int64_t box_bytes = block_bytes(T_BOXED, 1, 0);
+    const int64_t stack_block_bytes = block_bytes(T_BOXED, TEMP_BLOCK_SLOTS, 1);
+    // The result is made where the list of results would be, a block of its size; the list's
+    // own entry then stands where the result's would.
+    if (!enter_unmade_block(buffer_bytes)) return nullptr;
+    Array* r = alloc_array(T_BOXED, cells, s.frame_rank, frame);
+    if (!r) return nullptr;
+    const bool quick = s.cell_rank <= 1 && buffer_bytes < 4096 && (y->type & T_NOUN);
     const size_t bytes = size_t(s.cell_atoms) * atom_size(y->type);
     const char* from = atoms<char>(y);
-    Ref* results = atoms<Ref>(z);
+    Ref* results = atoms<Ref>(r);
     for (int64_t i = 0; i < cells; ++i, from += bytes) {
-        const int32_t at = temp_position();
-        // Keeping a box changes nothing when both its entries fall in the block of its mark.
-        const bool within = temp_index + 2 <= TEMP_BLOCK_SLOTS;
-        Array* c = alloc_array(y->type, s.cell_atoms, s.cell_rank, cell_shape);
+        // Keeping a box changes nothing when both its entries fall in the block of its mark;
+        // else the keep gives back the stack's newest block and makes it again.
+        if (temp_index + 2 > TEMP_BLOCK_SLOTS) bytes_allocated += stack_block_bytes;
+        Array* c = quick ? alloc_leaf(y->type, int32_t(s.cell_atoms), s.cell_rank, buffer_bytes)
+                         : alloc_array(y->type, s.cell_atoms, s.cell_rank, cell_shape);
         if (!c) return nullptr;
         if (bytes == 4) {
             std::memcpy(atoms<char>(c), from, 4);
         } else {
             std::memcpy(atoms<char>(c), from, bytes);
         }
-        if (within) {
-            if (!enter_unmade_block(box_bytes)) return nullptr;
-        } else {
-            // Where an entry opens a new block of the stack, keeping the box gives that block
-            // back and makes it again: the box is made and kept as box keeps it.
-            Array* b = make_scalar(T_BOXED, ref_of(c));
-            if (!b || !keep_result(b, at)) return nullptr;
-        }
+        if (!enter_unmade_block(box_bytes)) return nullptr;
         results[i] = ref_of(c);
     }
     const int32_t opened = temp_position();
-    Array* r = alloc_array(T_BOXED, cells, s.frame_rank, frame);
-    if (!r) return nullptr;
-    std::memcpy(atoms<Ref>(r), results, 4 * size_t(cells));
-    return keep_result(keep_result(r, opened), mark);
+    if (!enter_unmade_block(list_bytes)) return nullptr;
+    // Open's keep: the result's entry goes, and the result is entered with its contents.
+    const Ref result = ref_of(r);
+    drop_entries_to(opened);
+    if (!enter_run(results, cells) || !enter_run(&result, 1)) return nullptr;
+    // The engine's keep: everything made since the mark goes (the buffer, the list and the boxes
+    // are given back), and the result is entered again with its contents.
+    drop_entries_to(mark);
+    bytes_in_use -= buffer_bytes + list_bytes + cells * box_bytes;
+    if (!enter_run(results, cells) || !enter_run(&result, 1)) return nullptr;
+    return r;
 }
-
 const int32_t* signed_ranks(Array* self) { return atoms<int32_t>(deref(body_of(self)->h)); }
 Array* operand_of(Array* self) { return deref(body_of(self)->f); }
 

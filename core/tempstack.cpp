@@ -4,6 +4,7 @@
 // every mark lies at or above the position start-up left.
 #include "core/tempstack.h"
 
+#include <cstring>
 #include <unordered_map>
 
 #include "core/arrays.h"
@@ -25,18 +26,31 @@ inline bool enter(Array* a) {
     return true;
 }
 
-// Drops entries above a position without releasing them: they were entered by a push that failed.
+}  // namespace
+
 void drop_entries_to(int32_t position) {
     while (position < temp_position()) {
         if (temp_index <= 1) {
             pop_temp_block();
         } else {
-            --temp_index;
+            const int32_t lowest = position - temp_base > 1 ? position - temp_base : 1;
+            temp_index = lowest;
         }
     }
 }
 
-}  // namespace
+bool enter_run(const Ref* refs, int64_t n) {
+    while (n > 0) {
+        if (temp_index == TEMP_BLOCK_SLOTS && !push_temp_block()) return false;
+        const int64_t room = TEMP_BLOCK_SLOTS - temp_index;
+        const int64_t k = n < room ? n : room;
+        std::memcpy(temp_slots + temp_index, refs, 4 * size_t(k));
+        temp_index += int32_t(k);
+        refs += k;
+        n -= k;
+    }
+    return true;
+}
 
 bool push_temp_block() {
     int64_t bytes = block_bytes(T_BOXED, TEMP_BLOCK_SLOTS, 1);

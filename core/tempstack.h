@@ -31,6 +31,12 @@ inline Array* push_temp(Array* a) {
 }
 void pop_temp_block();
 int32_t free_temps_to(int32_t mark);
+// Drops the entries above a position without releasing them, popping emptied blocks as
+// free_temps_to does; the counts the entries stood for are the caller's to settle.
+void drop_entries_to(int32_t position);
+// Enters the n references as entries, in order, growing the stack as n entries made one by one
+// would; nothing is walked or counted. False when the stack cannot grow.
+[[nodiscard]] bool enter_run(const Ref* refs, int64_t n);
 
 // A block that the plain algorithm makes at this point and that nothing reads, counted without
 // being made: the counters take its bytes as its allocation would, and its TempStack entry is a
