@@ -129,6 +129,48 @@ TEST(TempStack, GrowsIntoASecondBlockAndShrinksBack) {
     EXPECT_EQ(temp_position(), mark.at);
 }
 
+// A block counted but not made gives the counters and the stack what making it would: the same
+// figures and positions while it stands and after it is freed, wherever the stack's blocks end.
+TEST(TempStack, UnmadeBlocksCountAsMadeOnes) {
+    struct Figures {
+        int64_t in_use, peak, allocated;
+        int32_t position;
+    };
+    auto figures = [] { return Figures{bytes_in_use, bytes_peak, bytes_allocated, temp_position()}; };
+    auto expect_same = [](const Figures& a, const Figures& b, int32_t depth, int step) {
+        EXPECT_EQ(a.in_use, b.in_use) << depth << " " << step;
+        EXPECT_EQ(a.peak, b.peak) << depth << " " << step;
+        EXPECT_EQ(a.allocated, b.allocated) << depth << " " << step;
+        EXPECT_EQ(a.position, b.position) << depth << " " << step;
+    };
+    const int32_t sizes[] = {3, 0, 40, 1};   // integer lists of these lengths
+    // The next free slot from the last few of a block to the first of the next.
+    for (int32_t depth : {1992, 1994, 1996, 1997, 1998, 1999, 2000, 2, 3}) {
+        const TempMark mark;
+        while (temp_index != depth) ASSERT_NE(make_integer_scalar(0), nullptr);
+        Figures made[2][5];
+        for (int unmade = 0; unmade < 2; ++unmade) {
+            const TempMark run;
+            bytes_peak = bytes_in_use;
+            const int64_t allocated = bytes_allocated;
+            for (int k = 0; k < 4; ++k) {
+                if (unmade) {
+                    ASSERT_TRUE(enter_unmade_block(block_bytes(T_INTEGER, sizes[k], 1)));
+                } else {
+                    ASSERT_NE(alloc_array(T_INTEGER, sizes[k], 1, nullptr), nullptr);
+                }
+                made[unmade][k] = figures();
+                made[unmade][k].allocated -= allocated;
+            }
+            free_temps_to(run.at);
+            made[unmade][4] = figures();
+            made[unmade][4].allocated -= allocated;
+        }
+        for (int step = 0; step < 5; ++step) expect_same(made[0][step], made[1][step], depth, step);
+        free_temps_to(mark.at);
+    }
+}
+
 TEST(TempStack, KeepResultCountsContentsMadeBeforeTheMark) {
     const TempMark outer;
     Array* item = make_integer_scalar(7);
