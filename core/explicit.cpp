@@ -19,6 +19,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "core/arrays.h"
 #include "core/cells.h"
@@ -32,6 +34,7 @@
 #include "core/make.h"
 #include "core/names.h"
 #include "core/parser.h"
+#include "core/plans.h"
 #include "core/primitives.h"
 #include "core/startup.h"
 #include "core/tacit_modifiers.h"
@@ -381,6 +384,11 @@ void write_failed_line(const RunPart& part, int32_t i) {
     write_char('\n');
 }
 
+struct LinePlan {
+    enum State : uint8_t { UNMADE, MADE, NONE } state = UNMADE;
+    SentencePlan plan;
+};
+
 // Runs the lines from line 0 under $.; the last line's result (the mark for an empty line), or
 // null when a line failed.
 Array* run_lines(const RunPart& part, int32_t n, Array* frame, int32_t valence) {
@@ -390,6 +398,8 @@ Array* run_lines(const RunPart& part, int32_t n, Array* frame, int32_t valence) 
     Array* const table = local_table;
     const int32_t sequence_slot = held_slot(line_sequence, table);
     const int32_t loop_mark = temp_position();
+    // The plans of the lines, made once the run goes back to an earlier line (a loop).
+    std::unique_ptr<LinePlan[]> plans;
     Array* z = nullptr;
     for (int32_t i = 0;;) {
         free_temps_to(loop_mark);
@@ -397,7 +407,15 @@ Array* run_lines(const RunPart& part, int32_t n, Array* frame, int32_t valence) 
             frame_items(frame)[2] = i;
             frame_items(frame)[3] = valence;
         }
-        z = parse_copy_of(box_item(part.lines, i));
+        const Array* words = box_item(part.lines, i);
+        bool ran = false;
+        if (plans) {
+            LinePlan& p = plans[i];
+            if (p.state == LinePlan::UNMADE)
+                p.state = make_sentence_plan(words, &p.plan) ? LinePlan::MADE : LinePlan::NONE;
+            if (p.state == LinePlan::MADE) z = run_sentence_plan(words, p.plan, &ran);
+        }
+        if (!ran) z = parse_copy_of(words);
         if (!z) {
             if (is_level_51a()) {
                 write_failed_line(part, i);
@@ -412,6 +430,8 @@ Array* run_lines(const RunPart& part, int32_t n, Array* frame, int32_t valence) 
         const int64_t next = next_line_number(v);
         if (error_number && z) return nullptr;
         if (next <= 0 || next > n) break;
+        if (next - 1 <= i && !plans && !is_level_51a())
+            plans.reset(new (std::nothrow) LinePlan[size_t(n)]);
         i = int32_t(next - 1);
         Array* sequence = v->type == T_INTEGER ? v : convert_or_fail(T_INTEGER, v);
         Array* rest = sequence ? behead(sequence) : nullptr;

@@ -296,6 +296,10 @@ int32_t held_slot(NameText name, Array* table) {
 
 Array* slot_value(Array* table, int32_t i) { return deref(slots_of(table)[i].value); }
 
+Array* store_in_held_slot(Array* table, int32_t i, Array* value) {
+    return store_in_slot(slots_of(table)[i], true, nullptr, value);
+}
+
 Array* reassign_one_byte_slot(Array* table, int32_t i, Array* value) {
     if (!value) return nullptr;
     if (!enter_unmade_block(block_bytes(T_NAME, 1, 0))) return nullptr;

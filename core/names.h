@@ -59,6 +59,8 @@ bool erase_in(NameText name, Array* table, bool keep);
 [[nodiscard]] int32_t held_slot(NameText name, Array* table);
 [[nodiscard]] Array* slot_value(Array* table, int32_t i);
 [[nodiscard]] Array* reassign_one_byte_slot(Array* table, int32_t i, Array* value);
+// assign_name's store into the held slot i of a name that is neither qualified nor ends in ":".
+[[nodiscard]] Array* store_in_held_slot(Array* table, int32_t i, Array* value);
 
 // True for name_namespace_: gives the base name and the namespace name (an empty one for the
 // base namespace).
