@@ -21,23 +21,13 @@ namespace {
 
 void setup() { start_interpreter(); }
 
-Array* run(const char* sentence) {
-    return parse_sentence(tokenize(make_literal_from_cstring(sentence)));
-}
-
-void define(const char* sentence) {
-    const int32_t mark = temp_position();
-    (void)run(sentence);
-    free_temps_to(mark);
-}
-
 // A loop of four lines per round through a label, 100 rounds per call.
 void BM_ExplicitLoop(benchmark::State& state) {
     setup();
     define("bench_loop =: ('n =. 0';'top) n =. n + 1';'$. =. > (n < y.) { 3 ; top';'n') : ''");
     const int32_t mark = temp_position();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(run("bench_loop 100"));
+        benchmark::DoNotOptimize(run_sentence("bench_loop 100"));
         free_temps_to(mark);
     }
     state.SetItemsProcessed(state.iterations() * 200);
@@ -50,7 +40,7 @@ void BM_ExplicitRecursion(benchmark::State& state) {
     define("bench_sum =: ('$. =. 1 + y. = 0';'y. + bench_sum y. - 1';'0') : ''");
     const int32_t mark = temp_position();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(run("bench_sum 100"));
+        benchmark::DoNotOptimize(run_sentence("bench_sum 100"));
         free_temps_to(mark);
     }
     state.SetItemsProcessed(state.iterations() * 101);

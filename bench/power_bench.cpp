@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint8_t ID_INCREMENT = 133;   // >:
-
 void BM_PowerScalarMillionSteps(benchmark::State& state) {
     start_interpreter();
     const int32_t mark = temp_position();

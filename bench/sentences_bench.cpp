@@ -15,21 +15,10 @@
 
 namespace {
 
-Array* run(const char* sentence) {
-    return parse_sentence(tokenize(make_literal_from_cstring(sentence)));
-}
-
-void define(const char* sentence) {
-    start_interpreter();
-    const int32_t mark = temp_position();
-    (void)run(sentence);
-    free_temps_to(mark);
-}
-
 void time_sentence(benchmark::State& state, const char* sentence, int64_t items) {
     const int32_t mark = temp_position();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(run(sentence));
+        benchmark::DoNotOptimize(run_sentence(sentence));
         free_temps_to(mark);
     }
     if (error_number) state.SkipWithError("the sentence failed");

@@ -14,23 +14,13 @@ namespace {
 
 constexpr int64_t CELLS = 1000000;
 
-Array* run(const char* sentence) {
-    return parse_sentence(tokenize(make_literal_from_cstring(sentence)));
-}
-
-void define(const char* sentence) {
-    const int32_t mark = temp_position();
-    (void)run(sentence);
-    free_temps_to(mark);
-}
-
 void apply_to_cells(benchmark::State& state, const char* definition) {
     start_interpreter();
     define("bench_cells =: i. 1000000");
     define(definition);
     const int32_t mark = temp_position();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(run("bench_verb\"0 bench_cells"));
+        benchmark::DoNotOptimize(run_sentence("bench_verb\"0 bench_cells"));
         free_temps_to(mark);
     }
     state.SetItemsProcessed(state.iterations() * CELLS);

@@ -45,9 +45,6 @@
 
 namespace {
 
-constexpr uint8_t ID_OBLIQUE = 164;
-constexpr uint8_t ID_SUFFIX = 166;
-
 Array* operand_of(Array* self) { return deref(body_of(self)->f); }
 
 // An atom of a cell that is integer, or boolean when the engine made a cell of zeros.

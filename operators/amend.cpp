@@ -18,6 +18,7 @@
 #include "core/execstack.h"
 #include "core/functions.h"
 #include "core/make.h"
+#include "core/primitives.h"
 #include "core/routines.h"
 #include "core/startup.h"
 #include "core/tempstack.h"
@@ -30,7 +31,6 @@ Array* amend_owned_argument = nullptr;
 
 namespace {
 
-constexpr uint8_t ID_AMEND = '}';
 constexpr int32_t I = INFINITE_RANK;
 
 Array* operand_f(Array* self) { return deref(body_of(self)->f); }

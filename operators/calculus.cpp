@@ -44,25 +44,6 @@ namespace {
 constexpr int32_t I = INFINITE_RANK;
 
 // Primitive ids of the language level that has these operators.
-constexpr uint8_t ID_BOND = '&';
-constexpr uint8_t ID_AT = '@';
-constexpr uint8_t ID_RANK = '"';
-constexpr uint8_t ID_INSERT = '/';
-constexpr uint8_t ID_PREFIX = '\\';
-constexpr uint8_t ID_FLOOR = 130;        // <.
-constexpr uint8_t ID_DECREMENT = 131;    // <:
-constexpr uint8_t ID_INCREMENT = 133;    // >:
-constexpr uint8_t ID_DOUBLE = 137;       // +:
-constexpr uint8_t ID_SQUARE = 139;       // *:
-constexpr uint8_t ID_NOT = 140;          // -.
-constexpr uint8_t ID_HALVE = 141;        // -:
-constexpr uint8_t ID_SQUARE_ROOT = 143;  // %:
-constexpr uint8_t ID_LOG = 144;          // ^.
-constexpr uint8_t ID_REVERSE = 150;      // |.
-constexpr uint8_t ID_TRANSPOSE = 151;    // |:
-constexpr uint8_t ID_AT_INFINITE = 163;  // @:
-constexpr uint8_t ID_SUFFIX = 166;       // \.
-constexpr uint8_t ID_BOND_INFINITE = 181;  // &:
 constexpr uint8_t ID_PERMUTATION_INDEX = 193;   // A.
 constexpr uint8_t ID_CYCLES = 196;       // C.
 constexpr uint8_t ID_DERIVATIVE = 197;   // D.
@@ -398,7 +379,7 @@ Array* scalar_derivative(Array* u) {
     case ID_DOUBLE: return mark.keep(constant_verb(integer_two));
     case ID_SQUARE: return mark.keep(prim(ID_DOUBLE));
     case ID_HALVE: return mark.keep(constant_verb(make_floating_scalar(0.5)));
-    case ID_SQUARE_ROOT: return mark.keep(run_phrase(SQUARE_ROOT_DERIVATIVE));
+    case ID_ROOT: return mark.keep(run_phrase(SQUARE_ROOT_DERIVATIVE));
     case ID_LOG: return mark.keep(prim('%'));
     case ID_IMAGINARY: return mark.keep(constant_verb(imaginary_unit));
     case ID_CIRCLE: return mark.keep(constant_verb(float_pi));

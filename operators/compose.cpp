@@ -11,19 +11,13 @@
 #include "core/edition.h"
 #include "core/errors.h"
 #include "core/functions.h"
+#include "core/primitives.h"
 #include "core/tempstack.h"
 #include "edition16/level51.h"
 #include "operators/inverse.h"
 
 namespace {
 
-constexpr uint8_t ID_BOND = '&';
-constexpr uint8_t ID_AT = '@';
-constexpr uint8_t ID_WITH_INVERSE = 154;   // :.
-constexpr uint8_t ID_FALLBACK = 155;       // ::
-constexpr uint8_t ID_AT_INFINITE = 163;    // @:
-constexpr uint8_t ID_UNDER = 180;          // &.
-constexpr uint8_t ID_BOND_INFINITE = 181;  // &:
 constexpr int32_t I = INFINITE_RANK;
 
 bool is_verb(const Array* a) { return a->type == T_VERB; }

@@ -22,6 +22,7 @@
 #include "core/errors.h"
 #include "core/functions.h"
 #include "core/make.h"
+#include "core/primitives.h"
 #include "core/tempstack.h"
 #include "verbs/box.h"
 #include "verbs/match.h"
@@ -29,9 +30,7 @@
 namespace {
 
 // Order: the ids of < , $ {. [ # ] {:, the verbs the fast monad builds results for.
-constexpr uint8_t CUT_FAST_VERBS[] = {'<', ',', '$', 172, '[', '#', ']', 173};
-constexpr uint8_t ID_HEAD = 172;
-constexpr uint8_t ID_TAIL = 173;
+constexpr uint8_t CUT_FAST_VERBS[] = {'<', ',', '$', ID_TAKE, '[', '#', ']', ID_TAIL};
 
 bool is_fast_cut_verb(uint8_t id) {
     for (uint8_t v : CUT_FAST_VERBS)
@@ -327,7 +326,7 @@ Array* cut_monad_fast(Array* y, Array* self) {
     case '#': z = fast_lengths(frets, m, n, plan, false); break;
     case '$': z = fast_lengths(frets, m, n, plan, true); break;
     case '<': z = fast_boxes(frets, m, n, plan, y); break;
-    case ID_HEAD: z = fast_ends(frets, m, n, plan, y, false); break;
+    case ID_TAKE: z = fast_ends(frets, m, n, plan, y, false); break;
     case ID_TAIL: z = fast_ends(frets, m, n, plan, y, true); break;
     default: z = fast_table(frets, m, n, plan, y); break;
     }

@@ -37,9 +37,6 @@
 
 namespace {
 
-constexpr uint8_t ID_DOT = '.';
-constexpr uint8_t ID_INSERT = '/';
-constexpr uint8_t ID_HALVE = 141;   // -:
 constexpr int32_t I = INFINITE_RANK;
 
 // Tables of this order or less keep the expansion by minors, whatever their atoms; above it the

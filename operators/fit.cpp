@@ -27,13 +27,6 @@
 
 namespace {
 
-constexpr uint8_t ID_FIT = 182;
-constexpr uint8_t ID_SYSTEM = 183;   // the verbs m!:n makes
-constexpr uint8_t ID_DROP = 174;     // }.
-constexpr uint8_t ID_FORMAT = 179;   // ":
-constexpr uint8_t ID_SHIFT = 150;    // |.
-constexpr uint8_t ID_TAKE = 172;     // {.
-
 enum class Variant : uint8_t { NONE, FILL, TOLERANCE, BOX, OPEN, RISING, SHIFT, PRECISION };
 
 // Order: the tolerant verbs, by id.
@@ -56,7 +49,7 @@ Variant variant_of(uint8_t id) {
     case '<': return Variant::BOX;
     case '>': return Variant::OPEN;
     case '^': return Variant::RISING;
-    case ID_SHIFT: return Variant::SHIFT;
+    case ID_REVERSE: return Variant::SHIFT;
     default: return Variant::NONE;
     }
 }

@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr uint8_t ID_SELECT = 162;   // @.
-constexpr uint8_t ID_EVOKE = 177;    // `:
-
 struct NameStack {
     Array* names[FIX_NAME_DEPTH];
     int32_t free = FIX_NAME_DEPTH;   // the next name goes into names[free - 1]

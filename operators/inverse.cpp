@@ -34,40 +34,6 @@
 
 namespace {
 
-constexpr uint8_t ID_RANK = '"';
-constexpr uint8_t ID_BOND = '&';
-constexpr uint8_t ID_DOT = '.';
-constexpr uint8_t ID_INSERT = '/';
-constexpr uint8_t ID_AT = '@';
-constexpr uint8_t ID_PREFIX = '\\';
-constexpr uint8_t ID_COMMUTE = '~';
-constexpr uint8_t ID_FLOOR = 130;          // <.
-constexpr uint8_t ID_CEILING = 132;        // >.
-constexpr uint8_t ID_INCREMENT = 133;      // >:
-constexpr uint8_t ID_GCD = 136;            // +.
-constexpr uint8_t ID_LCM = 138;            // *.
-constexpr uint8_t ID_HALVE = 141;          // -:
-constexpr uint8_t ID_MATRIX_INVERSE = 142; // %.
-constexpr uint8_t ID_ROOT = 143;           // %:
-constexpr uint8_t ID_LOG = 144;            // ^.
-constexpr uint8_t ID_POWER = 145;          // ^:
-constexpr uint8_t ID_NOT_EQUAL = 149;      // ~:
-constexpr uint8_t ID_ROTATE = 150;         // |.
-constexpr uint8_t ID_TRANSPOSE = 151;      // |:
-constexpr uint8_t ID_WITH_INVERSE = 154;   // :.
-constexpr uint8_t ID_LAMINATE = 157;       // ,:
-constexpr uint8_t ID_WORDS = 159;          // ;:
-constexpr uint8_t ID_DECODE = 160;         // #.
-constexpr uint8_t ID_ENCODE = 161;         // #:
-constexpr uint8_t ID_AT_INFINITE = 163;    // @:
-constexpr uint8_t ID_GRADE_UP = 165;       // /:
-constexpr uint8_t ID_SUFFIX = 166;         // \.
-constexpr uint8_t ID_GRADE_DOWN = 167;     // \:
-constexpr uint8_t ID_TAKE = 172;           // {.
-constexpr uint8_t ID_DROP = 174;           // }.
-constexpr uint8_t ID_UNDER = 180;          // &.
-constexpr uint8_t ID_COMPOSE_INFINITE = 181;   // &:
-
 // x times the logarithm of x is y, from the logarithm of y by Newton's steps until they settle.
 constexpr const char* SELF_POWER_INVERSE = "(- -&b@(*^.) % >:@^.)^:_ b=.^.y.";
 
@@ -168,7 +134,7 @@ Array* left_bonded_inverse(Array* m, Array* u, Array* v) {
     case ID_ROOT: return bond(prim('^'), m);
     case ',': return obverse(bond(apply('#', m), prim(ID_DROP)), v);
     case '{': return bond(apply(ID_GRADE_UP, m), prim('{'));
-    case ID_ROTATE: return bond(apply('-', m), prim(ID_ROTATE));
+    case ID_REVERSE: return bond(apply('-', m), prim(ID_REVERSE));
     case ID_TRANSPOSE: return bond(apply(ID_GRADE_UP, m), prim(ID_TRANSPOSE));
     case ID_DECODE: return bond(m, prim(ID_ENCODE));
     case ID_ENCODE: return bond(m, prim(ID_DECODE));
@@ -253,7 +219,7 @@ Array* scan_inverse(Array* v) {
     const bool prefix = body_of(v)->id == ID_PREFIX;
     auto shifted = [&](Array* fill) {
         Array* by = make_integer_scalar(prefix ? -1 : 1);
-        return bond(by, make_fit(prim(ID_ROTATE), fill));
+        return bond(by, make_fit(prim(ID_REVERSE), fill));
     };
     auto against = [&](uint8_t op, Array* fill) {
         return make_fork(prim(']'), prim(op), shifted(fill));
@@ -295,7 +261,7 @@ Array* primitive_inverse(Array* v) {
     switch (id) {
     case ID_GCD: return obverse(rank_one_insert(prim(L.j)), v);
     case ID_LCM: return obverse(rank_one_insert(prim(L.r)), v);
-    case ID_GRADE_DOWN: return at(prim(ID_GRADE_UP), prim(ID_ROTATE));
+    case ID_GRADE_DOWN: return at(prim(ID_GRADE_UP), prim(ID_REVERSE));
     case ID_WORDS: {
         Array* spaced = make_under(bond(make_literal_scalar(' '), prim(',')), prim('>'));
         return obverse(at(prim(';'), ranked(spaced, boolean_one)), v);
@@ -346,7 +312,7 @@ Array* derive_inverse(Array* v) {
         Array* inverse_u = derive_inverse(f);
         return inverse_u ? at(derive_inverse(g), inverse_u) : nullptr;
     }
-    if (two_verbs && (b->id == ID_COMPOSE_INFINITE || b->id == ID_AT_INFINITE)) {
+    if (two_verbs && (b->id == ID_BOND_INFINITE || b->id == ID_AT_INFINITE)) {
         Array* inverse_u = derive_inverse(f);
         return inverse_u ? at_infinite(derive_inverse(g), inverse_u) : nullptr;
     }

@@ -24,6 +24,7 @@
 #include "core/functions.h"
 #include "core/lineio.h"
 #include "core/make.h"
+#include "core/primitives.h"
 #include "core/tempstack.h"
 #include "edition16/level51.h"
 #include "operators/compose.h"
@@ -34,7 +35,6 @@
 
 namespace {
 
-constexpr uint8_t ID_POWER = 145;   // ^:
 constexpr int32_t I = INFINITE_RANK;
 constexpr int32_t MOST_COUNTS = 2147483647;
 

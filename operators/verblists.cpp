@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr uint8_t ID_SELECT = 162;      // @.
-constexpr uint8_t ID_EVOKE = 177;       // `:
 constexpr int32_t I = INFINITE_RANK;
 
 Array* verbs_of(Array* self) { return deref(body_of(self)->h); }

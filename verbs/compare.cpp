@@ -10,6 +10,7 @@
 
 #include "core/arrays.h"
 #include "core/errors.h"
+#include "core/primitives.h"
 #include "core/tempstack.h"
 #include "verbs/atomic.h"
 #include "verbs/box.h"
@@ -17,8 +18,6 @@
 #include "verbs/match.h"
 
 namespace {
-
-constexpr uint8_t ID_NOT_EQUAL = 149;
 
 [[nodiscard]] inline uint8_t equal_characters(uint8_t x, uint8_t y) { return x == y; }
 [[nodiscard]] inline uint8_t not_equal_characters(uint8_t x, uint8_t y) { return x != y; }

@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr uint8_t ID_INFINITY_CONSTANT = 135;   // _:
 constexpr double RANDOM_MODULUS = 2147483647.0;
 
 inline double next_random(double s) { return std::fmod(s * 16807.0, RANDOM_MODULUS); }

@@ -11,12 +11,11 @@ of a matrix computation is); an integer determinant and the inverse of an intege
 (rounded to the multiples of 1 % its determinant) must be the double nearest the exact value. Exit status: 0 when every
 atom agrees, 1 on a mismatch, 77 when the program cannot be had.
 """
-import argparse
-import os
 import random
-import subprocess
 import sys
 from fractions import Fraction
+
+from reference_run import SKIPPED, program_or_none, result_lines
 
 LINE_LIMIT = 700      # characters of one input line (the program reads at most 842)
 
@@ -261,29 +260,16 @@ def lines_of(case):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument('--programs', required=True)
-    options = parser.parse_args()
-    program = os.path.join(options.programs, 'vell')
-    if not os.access(program, os.X_OK):
-        print('skipped: no program at', program)
-        return 77
+    program = program_or_none()
+    if program is None:
+        return SKIPPED
     rng = random.Random(20261229)
     all_cases = cases(rng)
     lines = []
     for case in all_cases:
         lines += lines_of(case)
-    run = subprocess.run([program, '/s'], input=('\n'.join(lines) + '\n').encode('latin-1'),
-                         capture_output=True, timeout=600)
-    output = run.stdout.decode('latin-1').split('\n')
-    if output and output[-1] == '':
-        output.pop()
-    if len(output) != len(all_cases):
-        print('expected %d result lines, got %d' % (len(all_cases), len(output)))
-        for line in output:
-            if line.startswith('\xb3'):
-                print('first error:', line)
-                break
+    output = result_lines(program, lines, len(all_cases))
+    if output is None:
         return 1
     failures = {}
     counts = {}

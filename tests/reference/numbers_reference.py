@@ -12,13 +12,12 @@ reference cannot be had.
 Arguments lie where the results are defined and finite and away from branch cuts, where
 conventions differ between systems.
 """
-import argparse
 import cmath
 import math
-import os
 import random
-import subprocess
 import sys
+
+from reference_run import SKIPPED, program_or_none, result_lines
 
 COUNT = 2000          # arguments per function
 LINE_LIMIT = 780      # characters of one input line (the program reads at most 842)
@@ -218,13 +217,9 @@ def chunks(case):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument('--programs', required=True)
-    options = parser.parse_args()
-    program = os.path.join(options.programs, 'vell')
-    if not os.access(program, os.X_OK):
-        print('skipped: no program at', program)
-        return 77
+    program = program_or_none()
+    if program is None:
+        return SKIPPED
     rng = random.Random(20240607)
     all_cases = cases(rng)
     lines, expected = [], []
@@ -235,17 +230,8 @@ def main():
                 lines.append('y =: ' + ' '.join(text_of(case.ys[i]) for i in group))
             lines.append('":!.17 (' + case.sentence + ')')
             expected.append((case, group))
-    run = subprocess.run([program, '/s'], input=('\n'.join(lines) + '\n').encode('latin-1'),
-                         capture_output=True, timeout=600)
-    output = run.stdout.decode('latin-1').split('\n')
-    if output and output[-1] == '':
-        output.pop()
-    if len(output) != len(expected):
-        print('expected %d result lines, got %d' % (len(expected), len(output)))
-        for line in output:
-            if line.startswith('\xb3'):
-                print('first error:', line)
-                break
+    output = result_lines(program, lines, len(expected))
+    if output is None:
         return 1
     failures = {}
     for (case, group), line in zip(expected, output):

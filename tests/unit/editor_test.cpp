@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_session.h"
 #include "core/arrays.h"
 #include "core/edition.h"
 #include "core/errors.h"
@@ -27,33 +28,12 @@
 
 namespace {
 
-constexpr uint16_t ENTER = 0x1C0D, UP = 0x4800, DOWN = 0x5000, LEFT = 0x4B00, RIGHT = 0x4D00,
-                   HOME = 0x4700, END = 0x4F00, INS = 0x5200, DEL = 0x5300, BKSP = 0x0E08,
-                   CTRL_BKSP = 0x0E7F, CTRL_ENTER = 0x1C0A, ESC = 0x011B, F1 = 0x3B00, F2 = 0x3C00,
-                   F3 = 0x3D00, F4 = 0x3E00, F5 = 0x3F00, F6 = 0x4000, F7 = 0x4100, F8 = 0x4200,
-                   F10 = 0x4400, PGUP = 0x4900, PGDN = 0x5100, CTRL_F1 = 0x5E00, CTRL_C = 0x2E03,
-                   TAB = 0x0F09, CTRL_RIGHT = 0x7400;
+using namespace headless;
+
 constexpr uint8_t PLAIN = 0x17, MARKED = 0x71, STATUS = 0x70;
 constexpr char LEFT_MARK = char(0xDD), RIGHT_MARK = char(0xDE);
 constexpr const char* TEMPLATE =
     "INS 000      CTRL+C F1-help 2-sw 3-undo 5-line 6-block 7-copy 8-move 10-exit";
-
-alignas(16) char log_buffer[SESSION_LOG_BYTES];
-alignas(16) char input_buffer[SESSION_INPUT_BYTES];
-alignas(16) char small_buffer[SESSION_SMALL_BYTES];
-alignas(16) char editor_buffer[SESSION_EDITOR_BYTES];
-
-void start(int display_rows = 25) {
-    session_init_headless({{log_buffer, SESSION_LOG_BYTES},
-                           {input_buffer, SESSION_INPUT_BYTES},
-                           {small_buffer, SESSION_SMALL_BYTES},
-                           {editor_buffer, SESSION_EDITOR_BYTES}},
-                          display_rows);
-}
-
-void type(const std::string& text) {
-    for (unsigned char c : text) keyboard_push_key(c);
-}
 
 // Feeds keys to an open editor as its key loop does, until they are used up.
 void press(std::initializer_list<uint16_t> list) {
@@ -82,16 +62,6 @@ std::string current_text() {
 }
 
 // A screen row, character 0 shown as a blank, trailing blanks dropped.
-std::string row_text(int row) {
-    std::string s;
-    for (int c = 0; c < 80; ++c) {
-        const char ch = char(text_memory[(row * 80 + c) * 2]);
-        s += ch == 0 ? ' ' : ch;
-    }
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 uint8_t attr_at(int row, int column) { return text_memory[(row * 80 + column) * 2 + 1]; }
 uint8_t char_at(int row, int column) { return text_memory[(row * 80 + column) * 2]; }
 

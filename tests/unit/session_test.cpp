@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_session.h"
 #include "core/arrays.h"
 #include "core/edition.h"
 #include "core/errors.h"
@@ -31,32 +32,7 @@
 
 namespace {
 
-constexpr uint16_t ENTER = 0x1C0D, UP = 0x4800, DOWN = 0x5000, LEFT = 0x4B00, RIGHT = 0x4D00,
-                   HOME = 0x4700, END = 0x4F00, INS = 0x5200, DEL = 0x5300, BKSP = 0x0E08,
-                   CTRL_BKSP = 0x0E7F, CTRL_ENTER = 0x1C0A, ESC = 0x011B, F1 = 0x3B00,
-                   PGUP = 0x4900, PGDN = 0x5100, CTRL_F1 = 0x5E00, CTRL_RIGHT = 0x7400,
-                   CTRL_LEFT = 0x7300, CTRL_C = 0x2E03, TAB = 0x0F09;
-
-alignas(16) char log_buffer[SESSION_LOG_BYTES];
-alignas(16) char input_buffer[SESSION_INPUT_BYTES];
-alignas(16) char small_buffer[SESSION_SMALL_BYTES];
-alignas(16) char editor_buffer[SESSION_EDITOR_BYTES];
-
-void start(int display_rows = 25) {
-    session_init_headless({{log_buffer, SESSION_LOG_BYTES},
-                           {input_buffer, SESSION_INPUT_BYTES},
-                           {small_buffer, SESSION_SMALL_BYTES},
-                           {editor_buffer, SESSION_EDITOR_BYTES}},
-                          display_rows);
-}
-
-void keys(std::initializer_list<uint16_t> list) {
-    for (uint16_t k : list) keyboard_push_key(k);
-}
-
-void type(const std::string& text) {
-    for (unsigned char c : text) keyboard_push_key(c);
-}
+using namespace headless;
 
 void write(const std::string& text) { session_write(SESSION_OUTPUT, text.size(), text.data()); }
 void prompt(const std::string& text) { session_write(SESSION_PROMPT, text.size(), text.data()); }
@@ -84,13 +60,6 @@ std::string log_lines() {
         all += line_text(line) + "|";
         if (line == session_log.last_line) return all;
     }
-}
-
-std::string row_text(int row) {
-    std::string s;
-    for (int c = 0; c < 80; ++c) s += char(text_memory[(row * 80 + c) * 2]);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
 }
 
 // The ring's invariants.
