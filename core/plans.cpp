@@ -6,7 +6,9 @@
 // a slot of the local table, the assignment be local to a held name.
 #include "core/plans.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/arrays.h"
 #include "core/debug.h"
@@ -18,6 +20,7 @@
 #include "core/parser.h"
 #include "core/tempstack.h"
 #include "verbs/arith.h"
+#include "verbs/atomic.h"
 #include "verbs/box.h"
 #include "verbs/compare.h"
 #include "verbs/from.h"
@@ -38,27 +41,28 @@ struct PlannedVerb {
     MonadRoutine monad;
     DyadRoutine dyad;
     PlanVerb kind;
+    uint8_t atomic_id;   // the id atomic_dyad is called with, for the runs by atoms
 };
 
 constexpr PlannedVerb PLANNED_VERBS[] = {
-    {nullptr, &plus, ARITHMETIC},       {nullptr, &minus, ARITHMETIC},
-    {nullptr, &times, ARITHMETIC},      {nullptr, &less_than, ARITHMETIC},
-    {nullptr, &greater_than, ARITHMETIC}, {nullptr, &equal, ARITHMETIC},
-    {nullptr, &link_dyad, LINK},        {nullptr, &from_dyad, FROM},
-    {&open_monad, nullptr, OPEN},
+    {nullptr, &plus, ARITHMETIC, '+'},       {nullptr, &minus, ARITHMETIC, '-'},
+    {nullptr, &times, ARITHMETIC, '*'},      {nullptr, &less_than, ARITHMETIC, '<'},
+    {nullptr, &greater_than, ARITHMETIC, '>'}, {nullptr, &equal, ARITHMETIC, 0},
+    {nullptr, &link_dyad, LINK, 0},          {nullptr, &from_dyad, FROM, 0},
+    {&open_monad, nullptr, OPEN, 0},
 };
 
-// The kind of a primitive verb word used as a monad or a dyad, or -1.
-int32_t planned_kind(const Array* w, bool dyad) {
-    if (w->type != T_VERB) return -1;
+// The table's row of a primitive verb word used as a monad or a dyad, or null.
+const PlannedVerb* planned_verb(const Array* w, bool dyad) {
+    if (w->type != T_VERB) return nullptr;
     const FunctionBody* b = body_of(w);
-    if (b->f || b->g || b->h) return -1;
+    if (b->f || b->g || b->h) return nullptr;
     for (const PlannedVerb& p : PLANNED_VERBS) {
         if (dyad ? p.dyad && dyad_routine(b->dyad) == p.dyad
                  : p.monad && monad_routine(b->monad) == p.monad)
-            return p.kind;
+            return &p;
     }
-    return -1;
+    return nullptr;
 }
 
 inline uint8_t type_bit(uint32_t type) { return uint8_t(__builtin_ctz(type | 0x10000) & 15); }
@@ -107,6 +111,220 @@ bool takes(uint8_t kind, const Array* x, const Array* y) {
     }
 }
 
+// A value of a run by atoms: an array that exists (a word or a name's value, a leaf), an atom
+// computed here, the pair of boxes a link would make of two such, one box of the pair, or the
+// copy of a pair's item that opening that box gives.
+struct alignas(16) DirectValue {
+    Array head;   // an atom's array header, its atom after it
+    union {
+        uint8_t b;
+        int32_t i;
+        double f;
+    } atom;
+    enum Kind : uint8_t { EXISTING, ATOM, PAIR, PICK, COPY } kind;
+    uint8_t first, second;   // PAIR: the items' registers; PICK: the pair's and the item (0, 1)
+    Array* a;                // EXISTING; the array made, once it is
+};
+
+struct DirectRun {
+    DirectValue values[PLAN_WORDS + PLAN_STEPS];
+    uint8_t assigned[PLAN_WORDS + PLAN_STEPS];   // of an assignment's register: its value's
+    uint8_t result = 0;                          // the register of the sentence's value
+    uint8_t key[PLAN_KEY_BYTES];
+    int32_t key_length = 0;
+    bool add_key(const void* bytes, int32_t n) {
+        if (key_length + n > PLAN_KEY_BYTES) return false;
+        std::memcpy(key + key_length, bytes, size_t(n));
+        key_length += n;
+        return true;
+    }
+};
+
+bool is_scalar_atom(const DirectValue& v) {
+    return v.kind == DirectValue::ATOM ||
+           (v.kind == DirectValue::EXISTING && v.a->rank == 0 && v.a->atom_count == 1);
+}
+
+const Array* atom_array(const DirectValue& v) {
+    return v.kind == DirectValue::ATOM ? &v.head : v.a;
+}
+
+// The values of a plan's steps by atoms, with the key of the run; false where a step is not
+// one of them. Nothing is made or counted.
+bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) {
+    const Ref* w = atoms<Ref>(words);
+    int32_t hold_count = 0;
+    const Array* held[PLAN_STEPS];
+    auto value = [&](uint8_t reg) -> DirectValue* {
+        DirectValue* v = &run->values[reg];
+        if (reg < PLAN_WORDS) {
+            v->kind = DirectValue::EXISTING;
+            v->a = deref(w[reg]);
+        }
+        return v;
+    };
+    for (int32_t s = 0; s < plan.step_count; ++s) {
+        const PlanStep& p = plan.steps[s];
+        DirectValue& z = run->values[PLAN_WORDS + s];
+        switch (p.op) {
+        case PLAN_HOLD: {
+            Array* v = slot_value(plan.table, p.slot);
+            if (!v || !(v->type & T_NOUN) || (v->type & T_POINTER_ATOMS)) return false;
+            uint8_t shared = 255;
+            for (int32_t k = 0; k < hold_count; ++k)
+                if (held[k] == v) shared = uint8_t(k);
+            held[hold_count++] = v;
+            const uint8_t bit = uint8_t(__builtin_ctz(v->type));
+            const int32_t shape[2] = {v->rank, v->atom_count};
+            if (!run->add_key(&bit, 1) || !run->add_key(shape, 8) || !run->add_key(&shared, 1))
+                return false;
+            z.kind = DirectValue::EXISTING;
+            z.a = v;
+            break;
+        }
+        case PLAN_DYAD:
+        case PLAN_MONAD: {
+            auto assignment = [&](uint8_t reg) {
+                return reg >= PLAN_WORDS && plan.steps[reg - PLAN_WORDS].op == PLAN_ASSIGN;
+            };
+            if ((p.op == PLAN_DYAD && assignment(p.x)) || assignment(p.y)) return false;
+            DirectValue* x = p.op == PLAN_DYAD ? value(p.x) : nullptr;
+            DirectValue* y = value(p.y);
+            auto leaf = [](const DirectValue* v) {
+                return v->kind == DirectValue::ATOM ||
+                       (v->kind == DirectValue::EXISTING && (v->a->type & T_NOUN) &&
+                        !(v->a->type & T_POINTER_ATOMS));
+            };
+            if (p.kind == ARITHMETIC && x && p.atomic_id) {
+                if (!is_scalar_atom(*x) || !is_scalar_atom(*y)) return false;
+                const Array* xa = atom_array(*x);
+                const Array* ya = atom_array(*y);
+                if (xa->rank != 0 || ya->rank != 0) return false;
+                AtomValue r;
+                if (!atomic_scalar_atom(p.atomic_id, xa, ya, &r)) return false;
+                z.head = {r.type, PERMANENT_USE_COUNT, 1, 0};
+                if (r.type == T_BOOLEAN) z.atom.b = r.b;
+                else if (r.type == T_INTEGER) z.atom.i = r.i;
+                else z.atom.f = r.f;
+                z.kind = DirectValue::ATOM;
+                const uint8_t bit = uint8_t(__builtin_ctz(r.type));
+                if (!run->add_key(&bit, 1)) return false;
+            } else if (p.kind == LINK && x) {
+                if (!leaf(x) || !leaf(y)) return false;
+                z.kind = DirectValue::PAIR;
+                z.first = uint8_t(x - run->values);
+                z.second = uint8_t(y - run->values);
+            } else if (p.kind == FROM && x) {
+                if (y->kind != DirectValue::PAIR || !is_scalar_atom(*x)) return false;
+                const Array* xa = atom_array(*x);
+                if (!is_small_number(xa) || xa->rank != 0) return false;
+                int64_t i = xa->type == T_BOOLEAN ? atoms<uint8_t>(xa)[0] : atoms<int32_t>(xa)[0];
+                if (i < 0) i += 2;
+                if (i < 0 || i > 1) return false;
+                z.kind = DirectValue::PICK;
+                z.first = uint8_t(y - run->values);
+                z.second = uint8_t(i);
+                const uint8_t item = uint8_t(i);
+                if (!run->add_key(&item, 1)) return false;
+            } else if (p.kind == OPEN && !x) {
+                if (y->kind != DirectValue::PICK) return false;
+                const DirectValue& pair = run->values[y->first];
+                z.kind = DirectValue::COPY;
+                z.first = y->second ? pair.second : pair.first;
+            } else {
+                return false;
+            }
+            break;
+        }
+        case PLAN_ASSIGN: {
+            // The value of an assignment is only assigned again or is the sentence's.
+            const uint8_t r = p.y >= PLAN_WORDS && plan.steps[p.y - PLAN_WORDS].op == PLAN_ASSIGN
+                                  ? run->assigned[p.y]
+                                  : p.y;
+            run->assigned[PLAN_WORDS + s] = r;
+            const DirectValue* v = value(r);
+            if (v->kind == DirectValue::PAIR || v->kind == DirectValue::PICK) return false;
+            const Array* old = slot_value(plan.table, p.slot);
+            struct {
+                int32_t bytes;
+                uint8_t single, shared, same;
+            } k = {0, 0, 255, 0};
+            if (old) {
+                if (old->type & T_POINTER_ATOMS) return false;
+                k.bytes = (old->type & T_NOUN) ? int32_t(array_block_bytes(old)) : -1;
+                k.single = old->use_count == 1;
+                for (int32_t h = 0; h < hold_count; ++h)
+                    if (held[h] == old) k.shared = uint8_t(h);
+                k.same = v->kind == DirectValue::EXISTING && v->a == old;
+            }
+            if (!run->add_key(&k.bytes, 4) || !run->add_key(&k.single, 3)) return false;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    uint8_t r = plan.result;
+    if (r >= PLAN_WORDS && plan.steps[r - PLAN_WORDS].op == PLAN_ASSIGN) r = run->assigned[r];
+    // Every assignment assigns the sentence's value.
+    for (int32_t s = 0; s < plan.step_count; ++s)
+        if (plan.steps[s].op == PLAN_ASSIGN && run->assigned[PLAN_WORDS + s] != r) return false;
+    const DirectValue* v = value(r);
+    if (v->kind == DirectValue::PAIR || v->kind == DirectValue::PICK) return false;
+    run->result = r;
+    return true;
+}
+
+// The sentence's value made, with one entry and the use it stands for, as the parse keeps it.
+Array* make_direct_value(const DirectRun& run, const Ref* words) {
+    const uint8_t reg = run.result;
+    if (reg < PLAN_WORDS) return hold_value(deref(words[reg]));
+    const DirectValue& v = run.values[reg];
+    const DirectValue* atom = &v;
+    switch (v.kind) {
+    case DirectValue::EXISTING:
+        return hold_value(v.a);
+    case DirectValue::COPY:
+        if (v.first < PLAN_WORDS) return copy_array(deref(words[v.first]));
+        atom = &run.values[v.first];
+        if (atom->kind == DirectValue::EXISTING) return copy_array(atom->a);
+        if (atom->kind != DirectValue::ATOM) return nullptr;
+        [[fallthrough]];
+    case DirectValue::ATOM: {
+        Array* z = alloc_array(atom->head.type, 1, 0, nullptr);
+        if (z) std::memcpy(atoms<char>(z), &atom->atom, atom->head.type == T_FLOATING ? 8 : 4);
+        return z;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// Whether the array a run by steps gave is the value the run by atoms has.
+bool same_as_direct(const DirectRun& run, const Array* z, const Ref* words) {
+    const uint8_t reg = run.result;
+    if (reg < PLAN_WORDS) return z == deref(words[reg]);
+    const DirectValue* v = &run.values[reg];
+    if (v->kind == DirectValue::EXISTING) return z == v->a;
+    const Array* same;
+    if (v->kind == DirectValue::COPY) {
+        if (v->first < PLAN_WORDS) {
+            same = deref(words[v->first]);
+        } else {
+            v = &run.values[v->first];
+            same = v->kind == DirectValue::EXISTING ? v->a : &v->head;
+        }
+    } else {
+        same = &v->head;
+    }
+    if (z->type != same->type || z->rank != same->rank || z->atom_count != same->atom_count)
+        return false;
+    for (int32_t i = 0; i < z->rank; ++i)
+        if (axes(z)[i] != axes(same)[i]) return false;
+    const int64_t bytes = int64_t(z->atom_count) * valid_atom_size(z->type);
+    return std::memcmp(atoms<char>(z), atoms<char>(same), size_t(bytes)) == 0;
+}
+
 }  // namespace
 
 bool make_sentence_plan(const Array* words, SentencePlan* plan) {
@@ -126,6 +344,8 @@ bool make_sentence_plan(const Array* words, SentencePlan* plan) {
         regs[i] = uint8_t(i < PLAN_WORDS ? i : 0);   // marks are never read
     }
     plan->table = table;
+    plan->record.valid = false;
+    plan->direct_failed = false;
     plan->step_count = 0;
     plan->ends_assigned = false;
     auto add = [&](PlanStep s) {
@@ -149,10 +369,10 @@ bool make_sentence_plan(const Array* words, SentencePlan* plan) {
                 const bool dyad = r->exec_action == &rule_dyad;
                 const uint8_t verb = regs[dyad ? end - 1 : begin];
                 const Array* v = word_at(verb);
-                const int32_t kind = v ? planned_kind(v, dyad) : -1;
-                if (kind < 0) return false;
-                z = add({dyad ? PLAN_DYAD : PLAN_MONAD, uint8_t(kind),
-                         uint8_t(dyad ? regs[begin] : 0), regs[end], verb, 0});
+                const PlannedVerb* pv = v ? planned_verb(v, dyad) : nullptr;
+                if (!pv) return false;
+                z = add({dyad ? PLAN_DYAD : PLAN_MONAD, uint8_t(pv->kind),
+                         uint8_t(dyad ? regs[begin] : 0), regs[end], verb, pv->atomic_id, 0});
             } else if (r->exec_action == &rule_parens) {
                 z = regs[end - 1];
                 z_bit = bits[end - 1];
@@ -166,7 +386,7 @@ bool make_sentence_plan(const Array* words, SentencePlan* plan) {
                 if (t.s[t.n - 1] == ':' || split_qualified_text(t, &base, &space)) return false;
                 const int32_t slot = held_slot(t, table);
                 if (slot < 0) return false;
-                z = add({PLAN_ASSIGN, 0, 0, regs[end], 0, slot});
+                z = add({PLAN_ASSIGN, 0, 0, regs[end], 0, 0, slot});
                 z_bit = bits[end];
             } else {
                 return false;
@@ -190,7 +410,7 @@ bool make_sentence_plan(const Array* words, SentencePlan* plan) {
                 if (split_qualified_text(t, &base, &space)) return false;
                 const int32_t slot = held_slot(t, table);
                 if (slot < 0) return false;
-                const int32_t z = add({PLAN_HOLD, 0, 0, 0, 0, slot});
+                const int32_t z = add({PLAN_HOLD, 0, 0, 0, 0, 0, slot});
                 if (z < 0) return false;
                 regs[b] = uint8_t(z);
                 bits[b] = NOUN_BIT;
@@ -207,22 +427,13 @@ bool make_sentence_plan(const Array* words, SentencePlan* plan) {
     return true;
 }
 
-Array* run_sentence_plan(const Array* words, const SentencePlan& plan, bool* ran) {
-    *ran = false;
+namespace {
+
+// The run by steps, once the names read are known to hold nouns.
+Array* run_by_steps(const Array* words, const SentencePlan& plan, bool* ran) {
     Array* table = plan.table;
-    if (local_table != table || stop_list || session_manager_active ||
-        break_count.load(std::memory_order_relaxed) != 0 || error_number ||
-        arena_limit() - arena_extent() < (uint64_t(1) << 20))
-        return nullptr;
     const Ref* w = atoms<Ref>(words);
     Array* values[PLAN_WORDS + PLAN_STEPS];
-    // The names read hold nouns, as the plan took them.
-    for (int32_t s = 0; s < plan.step_count; ++s) {
-        const PlanStep& p = plan.steps[s];
-        if (p.op != PLAN_HOLD) continue;
-        Array* v = slot_value(table, p.slot);
-        if (!v || !(v->type & T_NOUN)) return nullptr;
-    }
     auto value = [&](uint8_t reg) { return reg < PLAN_WORDS ? deref(w[reg]) : values[reg]; };
     const SpaceCheckpoint checkpoint = space_checkpoint();
     const int32_t start = temp_position();
@@ -271,4 +482,64 @@ Array* run_sentence_plan(const Array* words, const SentencePlan& plan, bool* ran
     }
     assignment_flag = plan.ends_assigned;
     return mark.keep(value(plan.result));
+}
+
+}  // namespace
+
+Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran) {
+    *ran = false;
+    Array* table = plan.table;
+    if (local_table != table || stop_list || session_manager_active ||
+        break_count.load(std::memory_order_relaxed) != 0 || error_number ||
+        arena_limit() - arena_extent() < (uint64_t(1) << 20))
+        return nullptr;
+    // The names read hold nouns, as the plan took them.
+    for (int32_t s = 0; s < plan.step_count; ++s) {
+        const PlanStep& p = plan.steps[s];
+        if (p.op != PLAN_HOLD) continue;
+        Array* v = slot_value(table, p.slot);
+        if (!v || !(v->type & T_NOUN)) return nullptr;
+    }
+    DirectRun run;
+    if (plan.direct_failed || !run_by_atoms(words, plan, &run)) return run_by_steps(words, plan, ran);
+    SpaceRecord& record = plan.record;
+    const int64_t in_use = bytes_in_use, allocated = bytes_allocated, peak = bytes_peak;
+    const Ref* w = atoms<Ref>(words);
+    if (record.valid && record.temp_index == temp_index && record.key_length == run.key_length &&
+        std::memcmp(record.key, run.key, size_t(run.key_length)) == 0) {
+        *ran = true;
+        if (!enter_unmade_block(array_block_bytes(words))) return nullptr;
+        Array* z = make_direct_value(run, w);
+        if (!z) return nullptr;
+        for (int32_t s = 0; s < plan.step_count; ++s)
+            if (plan.steps[s].op == PLAN_ASSIGN && !store_in_held_slot(table, plan.steps[s].slot, z))
+                return nullptr;
+        assignment_flag = plan.ends_assigned;
+        bytes_allocated = allocated + record.allocated;
+        bytes_peak = std::max(peak, in_use + record.peak_above);
+        // The key holds everything the figures depend on; should it not, the plan stops
+        // running by atoms.
+        if (bytes_in_use != in_use + record.in_use) plan.direct_failed = true;
+        return z;
+    }
+    // By steps, with the figures recorded for the next run with this key.
+    const int32_t index = temp_index;
+    const uint32_t pushed = temp_blocks_pushed;
+    bytes_peak = in_use;
+    Array* z = run_by_steps(words, plan, ran);
+    const int64_t above = bytes_peak - in_use;
+    if (peak > bytes_peak) bytes_peak = peak;
+    if (!z || !*ran || error_number) return z;
+    if (!same_as_direct(run, z, w)) {
+        plan.direct_failed = true;
+        return z;
+    }
+    record.valid = temp_blocks_pushed == pushed;
+    record.temp_index = index;
+    record.allocated = bytes_allocated - allocated;
+    record.peak_above = above;
+    record.in_use = bytes_in_use - in_use;
+    record.key_length = run.key_length;
+    std::memcpy(record.key, run.key, size_t(run.key_length));
+    return z;
 }

@@ -25,7 +25,19 @@ struct PlanStep {
     PlanOp op;
     uint8_t kind;        // the verb's kind of arguments (PlanVerb of plans.cpp)
     uint8_t x, y, verb;  // registers; for a hold, y is unused and verb is unused
+    uint8_t atomic_id;   // the atomic dyad's id of an arithmetic verb with a one-atom path, or 0
     int32_t slot;        // the local slot of a held or assigned name
+};
+
+// What one run of a plan did to the space counters, for the values it met (their types, shapes
+// and the atoms that chose a path, in the key) from one index of the stack's block.
+constexpr int32_t PLAN_KEY_BYTES = 192;
+struct SpaceRecord {
+    bool valid = false;
+    int32_t temp_index = 0;
+    int64_t allocated = 0, peak_above = 0, in_use = 0;
+    int32_t key_length = 0;
+    uint8_t key[PLAN_KEY_BYTES];
 };
 
 struct SentencePlan {
@@ -33,7 +45,9 @@ struct SentencePlan {
     int32_t step_count = 0;
     uint8_t result = 0;       // register of the sentence's value
     bool ends_assigned = false;
+    bool direct_failed = false;   // a run by atoms once disagreed: never again
     PlanStep steps[PLAN_STEPS];
+    SpaceRecord record;
 };
 
 // Makes the plan of a line's words for the running local table; false for a line outside the
@@ -43,4 +57,4 @@ struct SentencePlan {
 // Runs a plan on the line's words: the sentence's value as parse_copy_of gives it (null with
 // the error signalled), with *ran set; *ran false, and nothing done, when the values at hand
 // are outside what the plan takes, so that the line is to be parsed.
-[[nodiscard]] Array* run_sentence_plan(const Array* words, const SentencePlan& plan, bool* ran);
+[[nodiscard]] Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran);

@@ -17,6 +17,7 @@ int32_t temp_base = -TEMP_BLOCK_SLOTS;
 int32_t temp_index = TEMP_BLOCK_SLOTS;
 Array* temp_block = nullptr;
 Ref* temp_slots = nullptr;
+uint32_t temp_blocks_pushed = 0;
 
 namespace {
 
@@ -66,6 +67,7 @@ bool push_temp_block() {
     temp_slots = atoms<Ref>(b);
     temp_base += TEMP_BLOCK_SLOTS;
     temp_index = 1;
+    ++temp_blocks_pushed;
     return true;
 }
 

@@ -16,6 +16,7 @@ extern int32_t temp_base;
 extern int32_t temp_index;
 extern Array* temp_block;
 extern Ref* temp_slots;
+extern uint32_t temp_blocks_pushed;   // blocks the stack has grown by, ever
 
 [[nodiscard]] inline int32_t temp_position() { return temp_base + temp_index; }
 

@@ -313,21 +313,24 @@ constexpr uint32_t SCALAR_TYPES = T_BOOLEAN | T_INTEGER | T_FLOATING;
 constexpr uint32_t SCALAR_FLAGS_OUT = COLUMN_ARG_COMPLEX | COLUMN_TO_FLOAT_IF_EXACT |
                                       COLUMN_COMPLEX_TO_INTEGER;
 
-Array* scalar_dyad(const AtomicDyadRow& row, Array* x, Array* y) {
+// The atom, its type and the bytes of the blocks not made, as the one-atom path has them;
+// false (nothing counted) where that path does not apply.
+bool scalar_dyad_atom(const AtomicDyadRow& row, const Array* x, const Array* y, AtomValue* out,
+                      int64_t* unmade_bytes) {
     if (x->atom_count != 1 || y->atom_count != 1 || !(x->type & SCALAR_TYPES) ||
         !(y->type & SCALAR_TYPES) || temp_index + 4 >= TEMP_BLOCK_SLOTS)
-        return nullptr;
+        return false;
     const uint8_t id = atomic_row_id(row);
-    if (id == '!' || row.code == 0) return nullptr;
+    if (id == '!' || row.code == 0) return false;
     const uint32_t larger = x->type > y->type ? x->type : y->type;
     const int32_t column = dyad_column_number(larger);
     const AtomicColumn& c = row.columns[column];
-    if (c.flags & SCALAR_FLAGS_OUT) return nullptr;
+    if (c.flags & SCALAR_FLAGS_OUT) return false;
     const uint32_t a = column_argument_type(c.flags);
     uint32_t result = column_result_type(c.flags);
     ScalarAtom xv, yv, zv;
     if (!load_scalar(x, a, &xv) || !load_scalar(y, a, &yv) || !(result & SCALAR_TYPES))
-        return nullptr;
+        return false;
     const Array* high = y->rank >= x->rank ? y : x;
     int64_t unmade = 0;
     if (y->type != a) unmade += block_bytes(a, 1, y->rank);
@@ -336,14 +339,14 @@ Array* scalar_dyad(const AtomicDyadRow& row, Array* x, Array* y) {
         // As the integer path makes it: straight, with the floating result counted for *.
         const int64_t p = xv.i, q = yv.i;
         const int64_t r = id == '+' ? p + q : id == '-' ? p - q : p * q;
-        if (r < INT32_MIN || r > INT32_MAX) return nullptr;
+        if (r < INT32_MIN || r > INT32_MAX) return false;
         zv.i = int32_t(r);
         if (id == '*') unmade += block_bytes(T_FLOATING, 1, high->rank);
         result = T_INTEGER;
     } else {
         c.dyad({&xv, &yv, &zv, 1, 1, y->rank >= x->rank});
         if ((c.flags & COLUMN_DEMOTE_TO_INTEGER) && result != T_INTEGER) {
-            if (result != T_FLOATING) return nullptr;
+            if (result != T_FLOATING) return false;
             if (zv.f >= -2147483648.0 && zv.f <= 2147483647.0) {
                 unmade += block_bytes(T_FLOATING, 1, high->rank);
                 zv.i = int32_t(zv.f);
@@ -351,12 +354,27 @@ Array* scalar_dyad(const AtomicDyadRow& row, Array* x, Array* y) {
             }
         }
     }
-    Array* z = alloc_array(result, 1, high->rank, axes(high));
-    if (!z) return nullptr;
+    out->type = result;
     switch (result) {
-    case T_BOOLEAN: atoms<uint8_t>(z)[0] = zv.b; break;
-    case T_INTEGER: atoms<int32_t>(z)[0] = zv.i; break;
-    default: atoms<double>(z)[0] = zv.f; break;
+    case T_BOOLEAN: out->b = zv.b; break;
+    case T_INTEGER: out->i = zv.i; break;
+    default: out->f = zv.f; break;
+    }
+    *unmade_bytes = unmade;
+    return true;
+}
+
+Array* scalar_dyad(const AtomicDyadRow& row, Array* x, Array* y) {
+    AtomValue v;
+    int64_t unmade;
+    if (!scalar_dyad_atom(row, x, y, &v, &unmade)) return nullptr;
+    const Array* high = y->rank >= x->rank ? y : x;
+    Array* z = alloc_array(v.type, 1, high->rank, axes(high));
+    if (!z) return nullptr;
+    switch (v.type) {
+    case T_BOOLEAN: atoms<uint8_t>(z)[0] = v.b; break;
+    case T_INTEGER: atoms<int32_t>(z)[0] = v.i; break;
+    default: atoms<double>(z)[0] = v.f; break;
     }
     count_unmade_blocks(unmade);
     return z;
@@ -432,6 +450,11 @@ Array* atomic_dyad_of_row(Array* x, Array* y, int32_t row) {
     if (error_number) return nullptr;
     Array* z = atomic_dyad_prefix(x, y, column_result_type(c->flags), c->dyad);
     return mark.keep(convert_column_result(c->flags, z));
+}
+
+bool atomic_scalar_atom(uint8_t id, const Array* x, const Array* y, AtomValue* z) {
+    int64_t unmade;
+    return scalar_dyad_atom(atomic_dyad_table[edition->atomic_index[id]], x, y, z, &unmade);
 }
 
 Array* atomic_dyad(Array* x, Array* y, uint8_t id) {

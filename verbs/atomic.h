@@ -93,6 +93,18 @@ extern const std::array<uint8_t, 256> ATOMIC_INDEX_51A;
 
 // x u y for the atomic primitive of the id: the column chosen by the larger argument type, the
 // frames brought together by prefix agreement.
+// One atom of a scalar type (boolean, integer, floating).
+struct AtomValue {
+    uint32_t type;
+    union {
+        uint8_t b;
+        int32_t i;
+        double f;
+    };
+};
+// The atom atomic_dyad makes of two one-atom arguments by its one-atom path (the result's
+// rank is the higher argument's), without making it; false where that path does not apply.
+[[nodiscard]] bool atomic_scalar_atom(uint8_t id, const Array* x, const Array* y, AtomValue* z);
 [[nodiscard]] Array* atomic_dyad(Array* x, Array* y, uint8_t id);
 // The same through a row number, for the primitives whose id differs between levels.
 [[nodiscard]] Array* atomic_dyad_of_row(Array* x, Array* y, int32_t row);
