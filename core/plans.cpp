@@ -65,6 +65,11 @@ const PlannedVerb* planned_verb(const Array* w, bool dyad) {
     return nullptr;
 }
 
+// The value in slot i of a table, as slot_value gives it.
+inline Array* value_in_slot(Array* table, int32_t i) {
+    return deref(atoms<SymbolSlot>(table)[i].value);
+}
+
 inline uint8_t type_bit(uint32_t type) { return uint8_t(__builtin_ctz(type | 0x10000) & 15); }
 constexpr uint8_t NOUN_BIT = 2;    // integer: a value read or computed stands as this noun
 constexpr uint8_t NAME_BIT = 10;
@@ -168,7 +173,7 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
         DirectValue& z = run->values[PLAN_WORDS + s];
         switch (p.op) {
         case PLAN_HOLD: {
-            Array* v = slot_value(plan.table, p.slot);
+            Array* v = value_in_slot(plan.table, p.slot);
             if (!v || !(v->type & T_NOUN) || (v->type & T_POINTER_ATOMS)) return false;
             uint8_t shared = 255;
             for (int32_t k = 0; k < hold_count; ++k)
@@ -244,7 +249,7 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
             run->assigned[PLAN_WORDS + s] = r;
             const DirectValue* v = value(r);
             if (v->kind == DirectValue::PAIR || v->kind == DirectValue::PICK) return false;
-            const Array* old = slot_value(plan.table, p.slot);
+            const Array* old = value_in_slot(plan.table, p.slot);
             struct {
                 int32_t bytes;
                 uint8_t single, shared, same;
@@ -273,6 +278,11 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
     if (v->kind == DirectValue::PAIR || v->kind == DirectValue::PICK) return false;
     run->result = r;
     return true;
+}
+
+bool same_key(const SpaceRecord& r, const DirectRun& run) {
+    return r.key_length == run.key_length &&
+           std::memcmp(r.key, run.key, size_t(run.key_length)) == 0;
 }
 
 // The sentence's value made, with one entry and the use it stands for, as the parse keeps it.
@@ -449,7 +459,7 @@ Array* run_by_steps(const Array* words, const SentencePlan& plan, bool* ran) {
         Array* z;
         switch (p.op) {
         case PLAN_HOLD:
-            z = hold_value(slot_value(table, p.slot));
+            z = hold_value(value_in_slot(table, p.slot));
             if (!z) return nullptr;
             break;
         case PLAN_MONAD:
@@ -493,20 +503,21 @@ Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran) {
         break_count.load(std::memory_order_relaxed) != 0 || error_number ||
         arena_limit() - arena_extent() < (uint64_t(1) << 20))
         return nullptr;
-    // The names read hold nouns, as the plan took them.
-    for (int32_t s = 0; s < plan.step_count; ++s) {
-        const PlanStep& p = plan.steps[s];
-        if (p.op != PLAN_HOLD) continue;
-        Array* v = slot_value(table, p.slot);
-        if (!v || !(v->type & T_NOUN)) return nullptr;
-    }
     DirectRun run;
-    if (plan.direct_failed || !run_by_atoms(words, plan, &run)) return run_by_steps(words, plan, ran);
+    if (plan.direct_failed || !run_by_atoms(words, plan, &run)) {
+        // The names read hold nouns, as the plan took them.
+        for (int32_t s = 0; s < plan.step_count; ++s) {
+            const PlanStep& p = plan.steps[s];
+            if (p.op != PLAN_HOLD) continue;
+            Array* v = value_in_slot(table, p.slot);
+            if (!v || !(v->type & T_NOUN)) return nullptr;
+        }
+        return run_by_steps(words, plan, ran);
+    }
     SpaceRecord& record = plan.record;
     const int64_t in_use = bytes_in_use, allocated = bytes_allocated, peak = bytes_peak;
     const Ref* w = atoms<Ref>(words);
-    if (record.valid && record.temp_index == temp_index && record.key_length == run.key_length &&
-        std::memcmp(record.key, run.key, size_t(run.key_length)) == 0) {
+    if (record.valid && record.temp_index == temp_index && same_key(record, run)) {
         *ran = true;
         if (!enter_unmade_block(array_block_bytes(words))) return nullptr;
         Array* z = make_direct_value(run, w);
