@@ -244,6 +244,21 @@ DyadLoop integer_loop(uint8_t id) {
 // form; the counters are told of the floating block it no longer makes, and a trial that
 // overflowed is forgotten. Prefix agreement of + and - has always run this way and counts as it
 // did: its trial result stays counted.
+// Whether the product of the first, middle or last pair of atoms of two integer arrays of one
+// count (or of one atom against many) passes the 32 bits: a sure overflow, found without a pass.
+bool sampled_product_overflows(const Array* x, const Array* y) {
+    const int64_t nx = x->atom_count, ny = y->atom_count;
+    const int64_t n = nx > ny ? nx : ny;
+    if (n == 0 || (nx != ny && nx != 1 && ny != 1)) return false;
+    const int32_t* a = atoms<int32_t>(x);
+    const int32_t* b = atoms<int32_t>(y);
+    for (const int64_t i : {int64_t(0), n / 2, n - 1}) {
+        const int64_t p = int64_t(a[nx == 1 ? 0 : i]) * b[ny == 1 ? 0 : i];
+        if (p < INT32_MIN || p > INT32_MAX) return true;
+    }
+    return false;
+}
+
 Array* integer_fast_path(const AtomicDyadRow& row, const AtomicColumn* c, Array* x, Array* y,
                          bool ranked, int32_t kx, int32_t ky) {
     if (c != &row.columns[5]) return nullptr;
@@ -264,6 +279,10 @@ Array* integer_fast_path(const AtomicDyadRow& row, const AtomicColumn* c, Array*
             if (!as_before) count_unmade_blocks(block_bytes(T_FLOATING, 1, z->rank));
             return z;
         }
+    }
+    if (id == '*' && !ranked && sampled_product_overflows(x, y)) {
+        // The trial would overflow and be forgotten: the general path is the plain algorithm.
+        return nullptr;
     }
     const int32_t mark = temp_position();
     const SpaceCheckpoint checkpoint = space_checkpoint();
