@@ -140,14 +140,20 @@ struct alignas(16) DirectValue {
 
 struct DirectRun {
     DirectValue values[PLAN_WORDS + PLAN_STEPS];
-    uint8_t assigned[PLAN_WORDS + PLAN_STEPS];   // of an assignment's register: its value's
     uint8_t result = 0;                          // the register of the sentence's value
     uint8_t key[PLAN_KEY_BYTES];
     int32_t key_length = 0;
-    bool add_key(const void* bytes, int32_t n) {
-        if (key_length + n > PLAN_KEY_BYTES) return false;
-        std::memcpy(key + key_length, bytes, size_t(n));
-        key_length += n;
+    // The recorded key, compared piece by piece as this one is made.
+    const SpaceRecord* record = nullptr;
+    bool matches = false;
+    template <int32_t N>
+    bool add_key(const void* bytes) {
+        if (key_length + N > PLAN_KEY_BYTES) return false;
+        if (matches && (key_length + N > record->key_length ||
+                        std::memcmp(record->key + key_length, bytes, N) != 0))
+            matches = false;
+        std::memcpy(key + key_length, bytes, N);
+        key_length += N;
         return true;
     }
 };
@@ -164,6 +170,7 @@ const Array* atom_array(const DirectValue& v) {
 // The values of a plan's steps by atoms, with the key of the run; false where a step is not
 // one of them. Nothing is made or counted.
 bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) {
+    if (!plan.direct_form) return false;
     const Ref* w = atoms<Ref>(words);
     int32_t hold_count = 0;
     const Array* held[PLAN_STEPS];
@@ -190,7 +197,7 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
             held[hold_count++] = v;
             const uint8_t bit = uint8_t(__builtin_ctz(v->type));
             const int32_t shape[2] = {v->rank, v->atom_count};
-            if (!run->add_key(&bit, 1) || !run->add_key(shape, 8) || !run->add_key(&shared, 1))
+            if (!run->add_key<1>(&bit) || !run->add_key<8>(shape) || !run->add_key<1>(&shared))
                 return false;
             z.kind = DirectValue::EXISTING;
             z.a = v;
@@ -198,10 +205,6 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
         }
         case PLAN_DYAD:
         case PLAN_MONAD: {
-            auto assignment = [&](uint8_t reg) {
-                return reg >= PLAN_WORDS && plan.steps[reg - PLAN_WORDS].op == PLAN_ASSIGN;
-            };
-            if ((p.op == PLAN_DYAD && assignment(p.x)) || assignment(p.y)) return false;
             DirectValue* x = p.op == PLAN_DYAD ? value(p.x) : nullptr;
             DirectValue* y = value(p.y);
             auto leaf = [](const DirectValue* v) {
@@ -222,7 +225,7 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
                 else z.atom.f = r.f;
                 z.kind = DirectValue::ATOM;
                 const uint8_t bit = uint8_t(__builtin_ctz(r.type));
-                if (!run->add_key(&bit, 1)) return false;
+                if (!run->add_key<1>(&bit)) return false;
             } else if (p.kind == LINK && x) {
                 if (!leaf(x) || !leaf(y)) return false;
                 z.kind = DirectValue::PAIR;
@@ -239,7 +242,7 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
                 z.first = uint8_t(y - run->values);
                 z.second = uint8_t(i);
                 const uint8_t item = uint8_t(i);
-                if (!run->add_key(&item, 1)) return false;
+                if (!run->add_key<1>(&item)) return false;
             } else if (p.kind == OPEN && !x) {
                 if (y->kind != DirectValue::PICK) return false;
                 const DirectValue& pair = run->values[y->first];
@@ -251,12 +254,7 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
             break;
         }
         case PLAN_ASSIGN: {
-            // The value of an assignment is only assigned again or is the sentence's.
-            const uint8_t r = p.y >= PLAN_WORDS && plan.steps[p.y - PLAN_WORDS].op == PLAN_ASSIGN
-                                  ? run->assigned[p.y]
-                                  : p.y;
-            run->assigned[PLAN_WORDS + s] = r;
-            const DirectValue* v = value(r);
+            const DirectValue* v = value(p.x);
             if (v->kind == DirectValue::PAIR || v->kind == DirectValue::PICK) return false;
             const Array* old = value_in_slot(plan.table, p.slot);
             struct {
@@ -271,27 +269,18 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
                     if (held[h] == old) k.shared = uint8_t(h);
                 k.same = v->kind == DirectValue::EXISTING && v->a == old;
             }
-            if (!run->add_key(&k.bytes, 4) || !run->add_key(&k.single, 3)) return false;
+            if (!run->add_key<4>(&k.bytes) || !run->add_key<3>(&k.single)) return false;
             break;
         }
         default:
             return false;
         }
     }
-    uint8_t r = plan.result;
-    if (r >= PLAN_WORDS && plan.steps[r - PLAN_WORDS].op == PLAN_ASSIGN) r = run->assigned[r];
-    // Every assignment assigns the sentence's value.
-    for (int32_t s = 0; s < plan.step_count; ++s)
-        if (plan.steps[s].op == PLAN_ASSIGN && run->assigned[PLAN_WORDS + s] != r) return false;
+    const uint8_t r = plan.direct_result;
     const DirectValue* v = value(r);
     if (v->kind == DirectValue::PAIR || v->kind == DirectValue::PICK) return false;
     run->result = r;
     return true;
-}
-
-bool same_key(const SpaceRecord& r, const DirectRun& run) {
-    return r.key_length == run.key_length &&
-           std::memcmp(r.key, run.key, size_t(run.key_length)) == 0;
 }
 
 // The sentence's value made, with one entry and the use it stands for, as the parse keeps it.
@@ -443,6 +432,26 @@ bool make_sentence_plan(const Array* words, SentencePlan* plan) {
     }
     if (!((1u << bits[b + 1]) & (T_CAVN | T_MARK)) || bits[b + 2] != MARK_BIT) return false;
     plan->result = regs[b + 1];
+    // The form a run by atoms takes: an assignment's value is only assigned again or is the
+    // sentence's, and every assignment assigns the sentence's value.
+    auto assignment = [&](uint8_t reg) {
+        return reg >= PLAN_WORDS && plan->steps[reg - PLAN_WORDS].op == PLAN_ASSIGN;
+    };
+    bool direct = true;
+    for (int32_t s = 0; s < plan->step_count; ++s) {
+        PlanStep& p = plan->steps[s];
+        if (p.op == PLAN_ASSIGN) {
+            p.x = assignment(p.y) ? plan->steps[p.y - PLAN_WORDS].x : p.y;
+        } else if (p.op != PLAN_HOLD && ((p.op == PLAN_DYAD && assignment(p.x)) || assignment(p.y))) {
+            direct = false;
+        }
+    }
+    const uint8_t r = assignment(plan->result) ? plan->steps[plan->result - PLAN_WORDS].x
+                                               : plan->result;
+    for (int32_t s = 0; s < plan->step_count; ++s)
+        if (plan->steps[s].op == PLAN_ASSIGN && plan->steps[s].x != r) direct = false;
+    plan->direct_form = direct;
+    plan->direct_result = r;
     return true;
 }
 
@@ -513,6 +522,8 @@ Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran) {
         arena_limit() - arena_extent() < PLAN_ROOM)
         return nullptr;
     DirectRun run;
+    run.record = &plan.record;
+    run.matches = plan.record.valid && plan.record.temp_index == temp_index;
     if (plan.direct_failed || !run_by_atoms(words, plan, &run)) {
         // The names read hold nouns, as the plan took them.
         for (int32_t s = 0; s < plan.step_count; ++s) {
@@ -526,7 +537,7 @@ Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran) {
     SpaceRecord& record = plan.record;
     const int64_t in_use = bytes_in_use, allocated = bytes_allocated, peak = bytes_peak;
     const Ref* w = atoms<Ref>(words);
-    if (record.valid && record.temp_index == temp_index && same_key(record, run)) {
+    if (run.matches && run.key_length == record.key_length) {
         *ran = true;
         if (!enter_unmade_block(array_block_bytes(words))) return nullptr;
         Array* z = make_direct_value(run, w);

@@ -24,7 +24,8 @@ enum PlanOp : uint8_t { PLAN_HOLD, PLAN_MONAD, PLAN_DYAD, PLAN_ASSIGN };
 struct PlanStep {
     PlanOp op;
     uint8_t kind;        // the verb's kind of arguments (PlanVerb of plans.cpp)
-    uint8_t x, y, verb;  // registers; for a hold, y is unused and verb is unused
+    uint8_t x, y, verb;  // registers (for an assignment, x is the register of the value it
+                         // assigns, through any assignment); a hold uses none
     uint8_t atomic_id;   // the atomic dyad's id of an arithmetic verb with a one-atom path, or 0
     int32_t slot;        // the local slot of a held or assigned name
 };
@@ -46,6 +47,8 @@ struct SentencePlan {
     uint8_t result = 0;       // register of the sentence's value
     bool ends_assigned = false;
     bool direct_failed = false;   // a run by atoms once disagreed: never again
+    bool direct_form = false;     // no verb reads an assignment's value; all assign the result
+    uint8_t direct_result = 0;    // the register of the value the assignments assign
     PlanStep steps[PLAN_STEPS];
     SpaceRecord record;
 };
