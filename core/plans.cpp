@@ -91,9 +91,16 @@ bool same_shape(const Array* x, const Array* y) {
     return true;
 }
 
+// The most atoms an argument of a planned verb may have: a line of such values makes far less
+// than the room a plan runs in (PLAN_ROOM), so that neither it nor a run taken back can meet a
+// full workspace.
+constexpr int32_t PLAN_ATOMS = 1024;
+constexpr uint64_t PLAN_ROOM = uint64_t(1) << 20;
+
 // Whether the verb of this kind takes these arguments without an error.
 bool takes(uint8_t kind, const Array* x, const Array* y) {
     if (!(y->type & T_NOUN) || (x && !(x->type & T_NOUN))) return false;
+    if (y->atom_count > PLAN_ATOMS || (x && x->atom_count > PLAN_ATOMS)) return false;
     switch (kind) {
     case ARITHMETIC:
         if (is_finite_scalar(x) || is_finite_scalar(y))
@@ -174,7 +181,9 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
         switch (p.op) {
         case PLAN_HOLD: {
             Array* v = value_in_slot(plan.table, p.slot);
-            if (!v || !(v->type & T_NOUN) || (v->type & T_POINTER_ATOMS)) return false;
+            if (!v || !(v->type & T_NOUN) || (v->type & T_POINTER_ATOMS) ||
+                v->atom_count > PLAN_ATOMS)
+                return false;
             uint8_t shared = 255;
             for (int32_t k = 0; k < hold_count; ++k)
                 if (held[k] == v) shared = uint8_t(k);
@@ -501,7 +510,7 @@ Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran) {
     Array* table = plan.table;
     if (local_table != table || stop_list || session_manager_active ||
         break_count.load(std::memory_order_relaxed) != 0 || error_number ||
-        arena_limit() - arena_extent() < (uint64_t(1) << 20))
+        arena_limit() - arena_extent() < PLAN_ROOM)
         return nullptr;
     DirectRun run;
     if (plan.direct_failed || !run_by_atoms(words, plan, &run)) {

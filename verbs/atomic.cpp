@@ -249,7 +249,7 @@ DyadLoop integer_loop(uint8_t id) {
 bool sampled_product_overflows(const Array* x, const Array* y) {
     const int64_t nx = x->atom_count, ny = y->atom_count;
     const int64_t n = nx > ny ? nx : ny;
-    if (n == 0 || (nx != ny && nx != 1 && ny != 1)) return false;
+    if (nx == 0 || ny == 0 || (nx != ny && nx != 1 && ny != 1)) return false;
     const int32_t* a = atoms<int32_t>(x);
     const int32_t* b = atoms<int32_t>(y);
     for (const int64_t i : {int64_t(0), n / 2, n - 1}) {
