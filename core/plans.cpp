@@ -143,20 +143,15 @@ struct DirectRun {
     uint8_t result = 0;                          // the register of the sentence's value
     uint8_t key[PLAN_KEY_BYTES];
     int32_t key_length = 0;
-    // The recorded key, compared piece by piece as this one is made.
-    const SpaceRecord* record = nullptr;
-    bool matches = false;
+    bool matches = false;   // the record was made from this index of the stack's block
+    // A step adds at most STEP_KEY_BYTES; the room is tested once a step.
     template <int32_t N>
-    bool add_key(const void* bytes) {
-        if (key_length + N > PLAN_KEY_BYTES) return false;
-        if (matches && (key_length + N > record->key_length ||
-                        std::memcmp(record->key + key_length, bytes, N) != 0))
-            matches = false;
+    void add_key(const void* bytes) {
         std::memcpy(key + key_length, bytes, N);
         key_length += N;
-        return true;
     }
 };
+constexpr int32_t STEP_KEY_BYTES = 10;
 
 bool is_scalar_atom(const DirectValue& v) {
     return v.kind == DirectValue::ATOM ||
@@ -165,6 +160,30 @@ bool is_scalar_atom(const DirectValue& v) {
 
 const Array* atom_array(const DirectValue& v) {
     return v.kind == DirectValue::ATOM ? &v.head : v.a;
+}
+
+// Two integer atoms under + - < >, as the one-atom path of the atomic dyads gives them (an
+// integer, or a boolean for a comparison); false for other atoms, other verbs and a sum or
+// difference past the integers, which that path then decides.
+inline bool integer_atoms(uint8_t id, const Array* x, const Array* y, AtomValue* z) {
+    if (x->type != T_INTEGER || y->type != T_INTEGER || temp_index + 4 >= TEMP_BLOCK_SLOTS)
+        return false;
+    const int32_t p = atoms<int32_t>(x)[0], q = atoms<int32_t>(y)[0];
+    int32_t r;
+    switch (id) {
+    case '+':
+        if (__builtin_add_overflow(p, q, &r)) return false;
+        break;
+    case '-':
+        if (__builtin_sub_overflow(p, q, &r)) return false;
+        break;
+    case '<': z->type = T_BOOLEAN; z->b = p < q; return true;
+    case '>': z->type = T_BOOLEAN; z->b = p > q; return true;
+    default: return false;
+    }
+    z->type = T_INTEGER;
+    z->i = r;
+    return true;
 }
 
 // The values of a plan's steps by atoms, with the key of the run; false where a step is not
@@ -185,6 +204,7 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
     for (int32_t s = 0; s < plan.step_count; ++s) {
         const PlanStep& p = plan.steps[s];
         DirectValue& z = run->values[PLAN_WORDS + s];
+        if (run->key_length > PLAN_KEY_BYTES - STEP_KEY_BYTES) return false;
         switch (p.op) {
         case PLAN_HOLD: {
             Array* v = value_in_slot(plan.table, p.slot);
@@ -197,8 +217,9 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
             held[hold_count++] = v;
             const uint8_t bit = uint8_t(__builtin_ctz(v->type));
             const int32_t shape[2] = {v->rank, v->atom_count};
-            if (!run->add_key<1>(&bit) || !run->add_key<8>(shape) || !run->add_key<1>(&shared))
-                return false;
+            run->add_key<1>(&bit);
+            run->add_key<8>(shape);
+            run->add_key<1>(&shared);
             z.kind = DirectValue::EXISTING;
             z.a = v;
             break;
@@ -218,14 +239,16 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
                 const Array* ya = atom_array(*y);
                 if (xa->rank != 0 || ya->rank != 0) return false;
                 AtomValue r;
-                if (!atomic_scalar_atom(p.atomic_id, xa, ya, &r)) return false;
+                if (!integer_atoms(p.atomic_id, xa, ya, &r) &&
+                    !atomic_scalar_atom(p.atomic_id, xa, ya, &r))
+                    return false;
                 z.head = {r.type, PERMANENT_USE_COUNT, 1, 0};
                 if (r.type == T_BOOLEAN) z.atom.b = r.b;
                 else if (r.type == T_INTEGER) z.atom.i = r.i;
                 else z.atom.f = r.f;
                 z.kind = DirectValue::ATOM;
                 const uint8_t bit = uint8_t(__builtin_ctz(r.type));
-                if (!run->add_key<1>(&bit)) return false;
+                run->add_key<1>(&bit);
             } else if (p.kind == LINK && x) {
                 if (!leaf(x) || !leaf(y)) return false;
                 z.kind = DirectValue::PAIR;
@@ -242,7 +265,7 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
                 z.first = uint8_t(y - run->values);
                 z.second = uint8_t(i);
                 const uint8_t item = uint8_t(i);
-                if (!run->add_key<1>(&item)) return false;
+                run->add_key<1>(&item);
             } else if (p.kind == OPEN && !x) {
                 if (y->kind != DirectValue::PICK) return false;
                 const DirectValue& pair = run->values[y->first];
@@ -269,7 +292,8 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
                     if (held[h] == old) k.shared = uint8_t(h);
                 k.same = v->kind == DirectValue::EXISTING && v->a == old;
             }
-            if (!run->add_key<4>(&k.bytes) || !run->add_key<3>(&k.single)) return false;
+            run->add_key<4>(&k.bytes);
+            run->add_key<3>(&k.single);
             break;
         }
         default:
@@ -522,7 +546,6 @@ Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran) {
         arena_limit() - arena_extent() < PLAN_ROOM)
         return nullptr;
     DirectRun run;
-    run.record = &plan.record;
     run.matches = plan.record.valid && plan.record.temp_index == temp_index;
     if (plan.direct_failed || !run_by_atoms(words, plan, &run)) {
         // The names read hold nouns, as the plan took them.
@@ -537,7 +560,8 @@ Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran) {
     SpaceRecord& record = plan.record;
     const int64_t in_use = bytes_in_use, allocated = bytes_allocated, peak = bytes_peak;
     const Ref* w = atoms<Ref>(words);
-    if (run.matches && run.key_length == record.key_length) {
+    if (run.matches && run.key_length == record.key_length &&
+        std::memcmp(run.key, record.key, size_t(run.key_length)) == 0) {
         *ran = true;
         if (!enter_unmade_block(array_block_bytes(words))) return nullptr;
         Array* z = make_direct_value(run, w);
