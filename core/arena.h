@@ -105,6 +105,18 @@ inline void arena_free(void* block, uint64_t bytes, uint32_t lead) {
     free_slow(block, bytes, lead);
 }
 
+// Whether blocks of `a` and `b` bytes after a lead of `lead` bytes take small chunks of one
+// size, so that a block may shrink from the one to the other where it stands and be given back
+// as the smaller.
+[[nodiscard]] inline bool same_small_chunk(uint64_t a, uint64_t b, uint32_t lead) {
+    using namespace arena_detail;
+    const uint64_t red = FAST_PATHS ? 0 : 16;   // the sanitizer's red zone behind each block
+    const uint64_t pad = pad_for(lead);
+    const uint64_t ca = (pad + a + red + 15) & ~uint64_t(15);
+    const uint64_t cb = (pad + b + red + 15) & ~uint64_t(15);
+    return ca == cb && ca <= SMALL_MAX;
+}
+
 // True when a block of `bytes` could be had now; nothing is kept.
 bool arena_has_spare(uint64_t bytes);
 

@@ -368,6 +368,40 @@ Array* behead(Array* v) {
     return z;
 }
 
+// Assigns $. (held in its slot) the rest of its integer list v where nothing else holds v and the
+// rest's block would take a chunk of v's size: v becomes the rest where it stands. The counters,
+// the stack's entries and the counts are those of making the rest, assigning it (the name it
+// would make counted as made) and freeing v. False, with nothing done, otherwise.
+bool behead_in_place(Array* v) {
+    const int64_t old_bytes = array_block_bytes(v);
+    const int64_t name_words = block_bytes(T_NAME, 1, 0) / 4;
+    if (v->type != T_INTEGER || v->rank != 1 || v->use_count != 1 || v->atom_count == 0 ||
+        temp_index + 2 > TEMP_BLOCK_SLOTS || session_manager_active ||
+        break_count.load(std::memory_order_relaxed) != 0 || error_number ||
+        !temp_detail::small_stand_ins[name_words] ||
+        (edition->block_limit && old_bytes - 4 >= edition->block_limit) ||
+        !same_small_chunk(uint64_t(old_bytes), uint64_t(old_bytes - 4), atoms_lead(1)))
+        return false;
+    const int32_t n = v->atom_count - 1;
+    bytes_in_use += old_bytes - 4;
+    bytes_allocated += old_bytes - 4;
+    if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
+    v->use_count = 2;   // the slot's and the entry's
+    temp_slots[temp_index++] = Ref(reinterpret_cast<char*>(v) - arena_base);
+    // The name's stand-in, as enter_unmade_block enters it when nothing is pending.
+    bytes_in_use += name_words * 4;
+    bytes_allocated += name_words * 4;
+    if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
+    temp_slots[temp_index++] = temp_detail::small_stand_ins[name_words];
+    int32_t* a = atoms<int32_t>(v);
+    std::memmove(a, a + 1, 4 * size_t(n));
+    v->atom_count = n;
+    axes(v)[0] = n;
+    bytes_in_use -= old_bytes;
+    ++owner_changes;
+    return true;
+}
+
 // The older level shows the failing line itself: "[i] " and the line of the text.
 void write_failed_line(const RunPart& part, int32_t i) {
     if (!error_display_enabled) return;
@@ -433,6 +467,7 @@ Array* run_lines(const RunPart& part, int32_t n, Array* frame, int32_t valence) 
         if (next - 1 <= i && !plans && !is_level_51a())
             plans.reset(new (std::nothrow) LinePlan[size_t(n)]);
         i = int32_t(next - 1);
+        if (in_slot && behead_in_place(v)) continue;
         Array* sequence = v->type == T_INTEGER ? v : convert_or_fail(T_INTEGER, v);
         Array* rest = sequence ? behead(sequence) : nullptr;
         if (!rest || !(in_slot ? reassign_one_byte_slot(table, sequence_slot, rest)
