@@ -355,6 +355,36 @@ Array* make_direct_value(const DirectRun& run, const Ref* words) {
     }
 }
 
+// The one assignment of an atom the run computed, made in the block of the name's old value
+// where nothing else holds that value and it is an atom of the same type: the counters, the
+// stack's entries and the counts are those of making the atom, assigning it and freeing the old
+// value. Null, with nothing done, otherwise.
+Array* assign_in_place(const DirectRun& run, const SentencePlan& plan) {
+    const uint8_t reg = run.result;
+    if (reg < PLAN_WORDS || temp_index >= TEMP_BLOCK_SLOTS) return nullptr;
+    const DirectValue& v = run.values[reg];
+    if (v.kind != DirectValue::ATOM) return nullptr;
+    int32_t slot = -1;
+    for (int32_t s = 0; s < plan.step_count; ++s) {
+        if (plan.steps[s].op != PLAN_ASSIGN) continue;
+        if (slot >= 0) return nullptr;
+        slot = plan.steps[s].slot;
+    }
+    if (slot < 0) return nullptr;
+    Array* old = value_in_slot(plan.table, slot);
+    if (!old || old->use_count != 1 || old->type != v.head.type || old->rank != 0) return nullptr;
+    const int64_t bytes = array_block_bytes(old);
+    bytes_in_use += bytes;
+    bytes_allocated += bytes;
+    if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
+    old->use_count = 2;   // the slot's and the entry's
+    temp_slots[temp_index++] = Ref(reinterpret_cast<char*>(old) - arena_base);
+    std::memcpy(atoms<char>(old), &v.atom, valid_atom_size(v.head.type));
+    bytes_in_use -= bytes;
+    ++owner_changes;
+    return old;
+}
+
 // Whether the array a run by steps gave is the value the run by atoms has.
 bool same_as_direct(const DirectRun& run, const Array* z, const Ref* words) {
     const uint8_t reg = run.result;
@@ -587,11 +617,15 @@ Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran) {
         std::memcmp(run.key, record.key, size_t(run.key_length)) == 0) {
         *ran = true;
         if (!enter_unmade_block(array_block_bytes(words))) return nullptr;
-        Array* z = make_direct_value(run, w);
-        if (!z) return nullptr;
-        for (int32_t s = 0; s < plan.step_count; ++s)
-            if (plan.steps[s].op == PLAN_ASSIGN && !store_in_held_slot(table, plan.steps[s].slot, z))
-                return nullptr;
+        Array* z = assign_in_place(run, plan);
+        if (!z) {
+            z = make_direct_value(run, w);
+            if (!z) return nullptr;
+            for (int32_t s = 0; s < plan.step_count; ++s)
+                if (plan.steps[s].op == PLAN_ASSIGN &&
+                    !store_in_held_slot(table, plan.steps[s].slot, z))
+                    return nullptr;
+        }
         assignment_flag = plan.ends_assigned;
         bytes_allocated = allocated + record.allocated;
         bytes_peak = std::max(peak, in_use + record.peak_above);
