@@ -7,6 +7,7 @@
 #include "core/plans.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/arrays.h"
@@ -161,12 +162,35 @@ const Array* atom_array(const DirectValue& v) {
     return v.kind == DirectValue::ATOM ? &v.head : v.a;
 }
 
+// A double atom and a double, integer or boolean atom under + -, as the one-atom path of the
+// atomic dyads gives them (in doubles); false for a result that is not finite, which that path
+// then decides.
+inline bool floating_atoms(uint8_t id, const Array* x, const Array* y, AtomValue* z) {
+    auto value = [](const Array* a, double* v) {
+        switch (a->type) {
+        case T_FLOATING: *v = atoms<double>(a)[0]; return true;
+        case T_INTEGER: *v = atoms<int32_t>(a)[0]; return true;
+        case T_BOOLEAN: *v = atoms<uint8_t>(a)[0]; return true;
+        default: return false;
+        }
+    };
+    double p, q;
+    if ((id != '+' && id != '-') || !value(x, &p) || !value(y, &q)) return false;
+    const double r = id == '+' ? p + q : p - q;
+    if (!std::isfinite(r)) return false;
+    z->type = T_FLOATING;
+    z->f = r;
+    return true;
+}
+
 // Two integer atoms under + - < >, as the one-atom path of the atomic dyads gives them (an
-// integer, or a boolean for a comparison); false for other atoms, other verbs and a sum or
-// difference past the integers, which that path then decides.
+// integer, or a boolean for a comparison), and the sums and differences of doubles; false for
+// other atoms, other verbs and a sum or difference past the integers, which that path then
+// decides.
 inline bool integer_atoms(uint8_t id, const Array* x, const Array* y, AtomValue* z) {
-    if (x->type != T_INTEGER || y->type != T_INTEGER || temp_index + 4 >= TEMP_BLOCK_SLOTS)
-        return false;
+    if (temp_index + 4 >= TEMP_BLOCK_SLOTS) return false;
+    if (x->type != T_INTEGER || y->type != T_INTEGER)
+        return ((x->type | y->type) & T_FLOATING) && floating_atoms(id, x, y, z);
     const int32_t p = atoms<int32_t>(x)[0], q = atoms<int32_t>(y)[0];
     int32_t r;
     switch (id) {
