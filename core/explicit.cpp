@@ -368,14 +368,17 @@ Array* behead(Array* v) {
     return z;
 }
 
-// Assigns $. (held in its slot) the rest of its integer list v where nothing else holds v and the
+// Assigns $. (held in its slot) the rest of its integer list v where nothing else holds v (but
+// the line's value z, v itself, whose one entry the run frees before the next line) and the
 // rest's block would take a chunk of v's size: v becomes the rest where it stands. The counters,
 // the stack's entries and the counts are those of making the rest, assigning it (the name it
-// would make counted as made) and freeing v. False, with nothing done, otherwise.
-bool behead_in_place(Array* v) {
+// would make counted as made) and freeing v, at once or as z's entry is freed (nothing is made
+// or counted in between). False, with nothing done, otherwise.
+bool behead_in_place(Array* v, const Array* z) {
     const int64_t old_bytes = array_block_bytes(v);
     const int64_t name_words = block_bytes(T_NAME, 1, 0) / 4;
-    if (v->type != T_INTEGER || v->rank != 1 || v->use_count != 1 || v->atom_count == 0 ||
+    const int32_t holders = v == z ? 2 : 1;
+    if (v->type != T_INTEGER || v->rank != 1 || v->use_count != holders || v->atom_count == 0 ||
         temp_index + 2 > TEMP_BLOCK_SLOTS || session_manager_active ||
         break_count.load(std::memory_order_relaxed) != 0 || error_number ||
         !temp_detail::small_stand_ins[name_words] ||
@@ -386,7 +389,7 @@ bool behead_in_place(Array* v) {
     bytes_in_use += old_bytes - 4;
     bytes_allocated += old_bytes - 4;
     if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
-    v->use_count = 2;   // the slot's and the entry's
+    v->use_count = holders + 1;   // the slot's, the new entry's and z's entry's
     temp_slots[temp_index++] = Ref(reinterpret_cast<char*>(v) - arena_base);
     // The name's stand-in, as enter_unmade_block enters it when nothing is pending.
     bytes_in_use += name_words * 4;
@@ -467,7 +470,7 @@ Array* run_lines(const RunPart& part, int32_t n, Array* frame, int32_t valence) 
         if (next - 1 <= i && !plans && !is_level_51a())
             plans.reset(new (std::nothrow) LinePlan[size_t(n)]);
         i = int32_t(next - 1);
-        if (in_slot && behead_in_place(v)) continue;
+        if (in_slot && behead_in_place(v, z)) continue;
         Array* sequence = v->type == T_INTEGER ? v : convert_or_fail(T_INTEGER, v);
         Array* rest = sequence ? behead(sequence) : nullptr;
         if (!rest || !(in_slot ? reassign_one_byte_slot(table, sequence_slot, rest)
