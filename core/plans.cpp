@@ -183,15 +183,17 @@ inline bool floating_atoms(uint8_t id, const Array* x, const Array* y, AtomValue
     return true;
 }
 
-// Two integer atoms under + - < >, as the one-atom path of the atomic dyads gives them (an
-// integer, or a boolean for a comparison), and the sums and differences of doubles; false for
-// other atoms, other verbs and a sum or difference past the integers, which that path then
-// decides.
+// An integer atom and an integer or boolean atom under + - < >, as the one-atom path of the
+// atomic dyads gives them (the boolean taken as an integer; an integer, or a boolean for a
+// comparison), and the sums and differences of doubles; false for other atoms, other verbs and
+// a sum or difference past the integers, which that path then decides.
 inline bool integer_atoms(uint8_t id, const Array* x, const Array* y, AtomValue* z) {
     if (temp_index + 4 >= TEMP_BLOCK_SLOTS) return false;
-    if (x->type != T_INTEGER || y->type != T_INTEGER)
-        return ((x->type | y->type) & T_FLOATING) && floating_atoms(id, x, y, z);
-    const int32_t p = atoms<int32_t>(x)[0], q = atoms<int32_t>(y)[0];
+    const uint32_t types = x->type | y->type;
+    if (types != T_INTEGER && types != (T_INTEGER | T_BOOLEAN))
+        return (types & T_FLOATING) && floating_atoms(id, x, y, z);
+    const int32_t p = x->type == T_INTEGER ? atoms<int32_t>(x)[0] : atoms<uint8_t>(x)[0];
+    const int32_t q = y->type == T_INTEGER ? atoms<int32_t>(y)[0] : atoms<uint8_t>(y)[0];
     int32_t r;
     switch (id) {
     case '+':
