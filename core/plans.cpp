@@ -357,15 +357,27 @@ Array* make_direct_value(const DirectRun& run, const Ref* words) {
     }
 }
 
-// The one assignment of an atom the run computed, made in the block of the name's old value
-// where nothing else holds that value and it is an atom of the same type: the counters, the
-// stack's entries and the counts are those of making the atom, assigning it and freeing the old
-// value. Null, with nothing done, otherwise.
-Array* assign_in_place(const DirectRun& run, const SentencePlan& plan) {
+// The one assignment of an atom the run computed, or of the copy of an integer or double atom
+// or list that opening a box gives, made in the block of the name's old value where nothing
+// else holds that value, it has the same type and rank and the new value's block would take a
+// chunk of its size: the counters, the stack's entries and the counts are those of making the
+// value, assigning it and freeing the old one. Null, with nothing done, otherwise.
+Array* assign_in_place(const DirectRun& run, const SentencePlan& plan, const Ref* words) {
     const uint8_t reg = run.result;
     if (reg < PLAN_WORDS || temp_index >= TEMP_BLOCK_SLOTS) return nullptr;
     const DirectValue& v = run.values[reg];
-    if (v.kind != DirectValue::ATOM) return nullptr;
+    const Array* from = &v.head;   // the value's header and atoms
+    if (v.kind == DirectValue::COPY) {
+        if (v.first < PLAN_WORDS)
+            from = deref(words[v.first]);
+        else if (run.values[v.first].kind == DirectValue::EXISTING)
+            from = run.values[v.first].a;
+        else
+            return nullptr;
+        if (!(from->type & (T_INTEGER | T_FLOATING)) || from->rank > 1) return nullptr;
+    } else if (v.kind != DirectValue::ATOM) {
+        return nullptr;
+    }
     int32_t slot = -1;
     for (int32_t s = 0; s < plan.step_count; ++s) {
         if (plan.steps[s].op != PLAN_ASSIGN) continue;
@@ -374,15 +386,25 @@ Array* assign_in_place(const DirectRun& run, const SentencePlan& plan) {
     }
     if (slot < 0) return nullptr;
     Array* old = value_in_slot(plan.table, slot);
-    if (!old || old->use_count != 1 || old->type != v.head.type || old->rank != 0) return nullptr;
-    const int64_t bytes = array_block_bytes(old);
+    if (!old || old == from || old->use_count != 1 || old->type != from->type ||
+        old->rank != from->rank)
+        return nullptr;
+    const int64_t old_bytes = array_block_bytes(old), bytes = array_block_bytes(from);
+    if (bytes != old_bytes &&
+        !same_small_chunk(uint64_t(old_bytes), uint64_t(bytes), atoms_lead(old->rank)))
+        return nullptr;
     bytes_in_use += bytes;
     bytes_allocated += bytes;
     if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
     old->use_count = 2;   // the slot's and the entry's
     temp_slots[temp_index++] = Ref(reinterpret_cast<char*>(old) - arena_base);
-    std::memcpy(atoms<char>(old), &v.atom, valid_atom_size(v.head.type));
-    bytes_in_use -= bytes;
+    const void* atoms_from = v.kind == DirectValue::ATOM ? static_cast<const void*>(&v.atom)
+                                                         : atoms<char>(from);
+    std::memcpy(atoms<char>(old), atoms_from,
+                size_t(from->atom_count) * valid_atom_size(from->type));
+    old->atom_count = from->atom_count;
+    if (old->rank == 1) axes(old)[0] = axes(from)[0];
+    bytes_in_use -= old_bytes;
     ++owner_changes;
     return old;
 }
@@ -619,7 +641,7 @@ Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran) {
         std::memcmp(run.key, record.key, size_t(run.key_length)) == 0) {
         *ran = true;
         if (!enter_unmade_block(array_block_bytes(words))) return nullptr;
-        Array* z = assign_in_place(run, plan);
+        Array* z = assign_in_place(run, plan, w);
         if (!z) {
             z = make_direct_value(run, w);
             if (!z) return nullptr;
