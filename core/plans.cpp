@@ -658,6 +658,25 @@ Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran) {
         if (bytes_in_use != in_use + record.in_use) plan.direct_failed = true;
         return z;
     }
+    // The array a copy is made of may be a name's value that the steps assign and free: the
+    // comparison below reads a copy of it taken now.
+    alignas(16) char kept[16 + 4 * 8 + 8 * PLAN_ATOMS];
+    if (run.values[run.result].kind == DirectValue::COPY && run.result >= PLAN_WORDS &&
+        run.values[run.result].first >= PLAN_WORDS) {
+        DirectValue& from = run.values[run.values[run.result].first];
+        if (from.kind == DirectValue::EXISTING) {
+            const int64_t bytes = array_block_bytes(from.a);
+            if (uint64_t(bytes) + 12 > sizeof kept || from.a->rank > 8) {
+                plan.direct_failed = true;
+                return run_by_steps(words, plan, ran);
+            }
+            // The same alignment of the atoms as the block's.
+            Array* copy = reinterpret_cast<Array*>(
+                kept + arena_detail::pad_for(atoms_lead(from.a->rank)));
+            std::memcpy(copy, from.a, size_t(bytes));
+            from.a = copy;
+        }
+    }
     // By steps, with the figures recorded for the next run with this key.
     const int32_t index = temp_index;
     const uint32_t pushed = temp_blocks_pushed;
