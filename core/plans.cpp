@@ -393,6 +393,8 @@ Array* assign_in_place(const DirectRun& run, const SentencePlan& plan, const Ref
     if (bytes != old_bytes &&
         !same_small_chunk(uint64_t(old_bytes), uint64_t(bytes), atoms_lead(old->rank)))
         return nullptr;
+    // The sanitizer build keeps the bytes behind a block poisoned: there a block only shrinks.
+    if (bytes > old_bytes && !arena_detail::FAST_PATHS) return nullptr;
     bytes_in_use += bytes;
     bytes_allocated += bytes;
     if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
