@@ -58,9 +58,7 @@ inline void* take_block(int64_t bytes, int32_t rank) {
         signal_error(ERR_WS_FULL);
         return nullptr;
     }
-    bytes_in_use += bytes;
-    bytes_allocated += bytes;
-    if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
+    count_made_block(bytes);
     return p;
 }
 
@@ -158,9 +156,7 @@ Array* alloc_array(uint32_t type, int64_t n, int32_t rank, const int32_t* shape)
     word &= word - 1;
     auto* a = reinterpret_cast<Array*>(arena_base + slab.base +
                                        (slab.cursor * 64 + bit) * slab.size + pad);
-    bytes_in_use += int64_t(bytes);
-    bytes_allocated += int64_t(bytes);
-    if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
+    count_made_block(int64_t(bytes));
     *a = {type, 1, int32_t(n), rank};
     if (rank == 1) axes(a)[0] = int32_t(n);
     if (type & T_POINTER_ATOMS) {

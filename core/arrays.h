@@ -18,6 +18,14 @@ extern int64_t bytes_in_use;
 extern int64_t bytes_peak;
 extern int64_t bytes_allocated;
 
+// Counts a block of `bytes` as made and in use, as allocating it does (blocks made in place of
+// others and stand-ins count through here too).
+inline void count_made_block(int64_t bytes) {
+    bytes_in_use += bytes;
+    bytes_allocated += bytes;
+    if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
+}
+
 // Bumped by every long-lived owner (names, settings, tables) when it retains or lets go of values,
 // so that the read loop's space check can tell a leak from a kept value.
 extern uint32_t owner_changes;

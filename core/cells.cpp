@@ -106,9 +106,7 @@ inline Array* alloc_leaf(uint32_t type, int32_t n, int32_t rank, int64_t bytes) 
         return alloc_array(type, n, rank, nullptr);
     auto* a = static_cast<Array*>(arena_allocate(uint64_t(bytes), atoms_lead(rank)));
     if (!a) return alloc_array(type, n, rank, nullptr);
-    bytes_in_use += bytes;
-    bytes_allocated += bytes;
-    if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
+    count_made_block(bytes);
     *a = {type, 1, n, rank};
     if (rank == 1) axes(a)[0] = n;
     if (type & T_BYTE_ATOMS) atoms<char>(a)[n] = 0;

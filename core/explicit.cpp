@@ -386,15 +386,11 @@ bool behead_in_place(Array* v, const Array* z) {
         !same_small_chunk(uint64_t(old_bytes), uint64_t(old_bytes - 4), atoms_lead(1)))
         return false;
     const int32_t n = v->atom_count - 1;
-    bytes_in_use += old_bytes - 4;
-    bytes_allocated += old_bytes - 4;
-    if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
+    count_made_block(old_bytes - 4);
     v->use_count = holders + 1;   // the slot's, the new entry's and z's entry's
     temp_slots[temp_index++] = Ref(reinterpret_cast<char*>(v) - arena_base);
     // The name's stand-in, as enter_unmade_block enters it when nothing is pending.
-    bytes_in_use += name_words * 4;
-    bytes_allocated += name_words * 4;
-    if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
+    count_made_block(name_words * 4);
     temp_slots[temp_index++] = temp_detail::small_stand_ins[name_words];
     int32_t* a = atoms<int32_t>(v);
     std::memmove(a, a + 1, 4 * size_t(n));

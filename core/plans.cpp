@@ -395,9 +395,7 @@ Array* assign_in_place(const DirectRun& run, const SentencePlan& plan, const Ref
         return nullptr;
     // The sanitizer build keeps the bytes behind a block poisoned: there a block only shrinks.
     if (bytes > old_bytes && !arena_detail::FAST_PATHS) return nullptr;
-    bytes_in_use += bytes;
-    bytes_allocated += bytes;
-    if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
+    count_made_block(bytes);
     old->use_count = 2;   // the slot's and the entry's
     temp_slots[temp_index++] = Ref(reinterpret_cast<char*>(old) - arena_base);
     const void* atoms_from = v.kind == DirectValue::ATOM ? static_cast<const void*>(&v.atom)

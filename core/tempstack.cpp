@@ -176,9 +176,7 @@ bool enter_unmade_block_slow(int64_t bytes) {
         signal_error(ERR_WS_FULL);
         return false;
     }
-    bytes_in_use += bytes;
-    bytes_allocated += bytes;
-    if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
+    count_made_block(bytes);
     if (temp_index < TEMP_BLOCK_SLOTS) {
         temp_slots[temp_index++] = ref_of(s);
         return true;

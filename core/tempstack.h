@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/arena.h"
+#include "core/arrays.h"
 #include "core/forward.h"
 #include "core/lineio.h"
 
@@ -50,7 +51,6 @@ constexpr int64_t SMALL_STAND_INS = 4096;   // stand-ins of blocks below 16 KB, 
 extern Ref small_stand_ins[SMALL_STAND_INS];
 }  // namespace temp_detail
 [[nodiscard]] inline bool enter_unmade_block(int64_t bytes) {
-    extern int64_t bytes_in_use, bytes_peak, bytes_allocated;
     extern uint8_t error_number;
     // The common case: nothing to poll, the stand-in made, room in the current block. (The block
     // limit is far above the sizes this is used for.)
@@ -59,9 +59,7 @@ extern Ref small_stand_ins[SMALL_STAND_INS];
         !session_manager_active && break_count.load(std::memory_order_relaxed) == 0 &&
         !error_number) {
         if (const Ref r = temp_detail::small_stand_ins[words]) {
-            bytes_in_use += bytes;
-            bytes_allocated += bytes;
-            if (bytes_in_use > bytes_peak) bytes_peak = bytes_in_use;
+            count_made_block(bytes);
             temp_slots[temp_index++] = r;
             return true;
         }

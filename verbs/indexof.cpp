@@ -334,24 +334,36 @@ int32_t probe(const P& p, const Items& x, const Table& t, uint64_t s, const uint
 
 constexpr int64_t AHEAD = 16;   // items whose first slot is fetched before they are probed
 
+// Items from..to-1 of x entered in the table, each where its probe ends unless an equal item is
+// there already. Counted, each probe step spends one of `steps`, and the entering stops (false)
+// when they run out.
+template <bool COUNTED, class P>
+bool enter_range(const P& p, const Items& x, int64_t from, int64_t to, int64_t n, const Table& t,
+                 int64_t& steps) {
+    for (int64_t i = from; i < to; ++i) {
+        if (i + AHEAD < n) __builtin_prefetch(t.slots + p.start(x.at(i + AHEAD), t.size));
+        const uint8_t* item = x.at(i);
+        for (uint64_t s = p.start(item, t.size);;) {
+            if constexpr (COUNTED) {
+                if (steps <= 0) return false;
+            }
+            const int32_t v = t.slots[s];
+            if (v < 0) {
+                t.slots[s] = int32_t(i);
+                break;
+            }
+            if (p.equal(x.at(v), item)) break;
+            if (++s == t.size) s = 0;
+            if constexpr (COUNTED) --steps;
+        }
+    }
+    return true;
+}
+
 template <class P>
 void enter_items(const P& p, const Items& x, int64_t n, const Table& t) {
-    by_pieces(n, [&](int64_t a, int64_t b) {
-        for (int64_t i = a; i < b; ++i) {
-            if (i + AHEAD < n) __builtin_prefetch(t.slots + p.start(x.at(i + AHEAD), t.size));
-            const uint8_t* item = x.at(i);
-            for (uint64_t s = p.start(item, t.size);;) {
-                const int32_t v = t.slots[s];
-                if (v < 0) {
-                    t.slots[s] = int32_t(i);
-                    break;
-                }
-                if (p.equal(x.at(v), item)) break;
-                if (++s == t.size) s = 0;
-            }
-        }
-        return true;
-    });
+    int64_t unused = 0;
+    by_pieces(n, [&](int64_t a, int64_t b) { return enter_range<false>(p, x, a, b, n, t, unused); });
 }
 
 // x i. x in one pass: each item finds its first occurrence or becomes it.
@@ -416,26 +428,6 @@ bool probe_counted(const P& p, const Items& x, const Table& t, uint64_t s, const
         }
         if (++s == t.size) s = 0;
     }
-}
-
-template <class P>
-bool enter_items_counted(const P& p, const Items& x, int64_t from, int64_t to, int64_t n,
-                         const Table& t, int64_t& steps) {
-    for (int64_t i = from; i < to; ++i) {
-        if (i + AHEAD < n) __builtin_prefetch(t.slots + p.start(x.at(i + AHEAD), t.size));
-        const uint8_t* item = x.at(i);
-        for (uint64_t s = p.start(item, t.size);; --steps) {
-            if (steps <= 0) return false;
-            const int32_t v = t.slots[s];
-            if (v < 0) {
-                t.slots[s] = int32_t(i);
-                break;
-            }
-            if (p.equal(x.at(v), item)) break;
-            if (++s == t.size) s = 0;
-        }
-    }
-    return true;
 }
 
 // Each cell is probed from its first number scaled up, then scaled down where that starts
@@ -660,7 +652,7 @@ void look_up_tolerant(const P& p, const F* fine, const Items& x, int64_t n, cons
     }
     int64_t steps = fine ? 6 * (n + cells) + 4096 : INT64_MAX;
     const bool walked = by_pieces(n, [&](int64_t a, int64_t b) {
-        return enter_items_counted(p, x, a, b, n, t, steps);
+        return enter_range<true>(p, x, a, b, n, t, steps);
     }, WALK_PIECE) &&
         probe_cells(p, y, cells, t.size, z, [&](uint64_t s, const uint8_t* cell, int32_t* found) {
             return probe_counted(p, x, t, s, cell, int32_t(n), steps, found);
