@@ -133,33 +133,24 @@ struct alignas(16) DirectValue {
         int32_t i;
         double f;
     } atom;
-    enum Kind : uint8_t { EXISTING, ATOM, PAIR, PICK, COPY } kind;
-    uint8_t first, second;   // PAIR: the items' registers; PICK: the pair's and the item (0, 1)
-    Array* a;                // EXISTING; the array made, once it is
+    enum Kind : uint16_t { EXISTING, ATOM, PAIR, PICK, COPY } kind;
+    // PAIR: the items' registers; PICK: the pair's and the item (0, 1). (Not byte types: a
+    // store of bytes could alter anything, and the run would read its plan again each step.)
+    uint16_t first, second;
+    Array* a;   // EXISTING: the array; ATOM: the head
 };
 
 struct DirectRun {
     DirectValue values[PLAN_WORDS + PLAN_STEPS];
-    uint8_t result = 0;                          // the register of the sentence's value
-    uint8_t key[PLAN_KEY_BYTES];
-    int32_t key_length = 0;
-    bool matches = false;   // the record was made from this index of the stack's block
-    // A step adds at most STEP_KEY_BYTES; the room is tested once a step.
-    template <int32_t N>
-    void add_key(const void* bytes) {
-        std::memcpy(key + key_length, bytes, N);
-        key_length += N;
-    }
+    uint64_t key[PLAN_STEPS];   // a word for each step; 0 for one that looks at nothing
+    uint8_t result = 0;         // the register of the sentence's value
+    bool same_key = false;      // the key is the record's
 };
-constexpr int32_t STEP_KEY_BYTES = 10;
+
+constexpr uint32_t LEAF_NOUNS = T_NOUN & ~T_POINTER_ATOMS;
 
 bool is_scalar_atom(const DirectValue& v) {
-    return v.kind == DirectValue::ATOM ||
-           (v.kind == DirectValue::EXISTING && v.a->rank == 0 && v.a->atom_count == 1);
-}
-
-const Array* atom_array(const DirectValue& v) {
-    return v.kind == DirectValue::ATOM ? &v.head : v.a;
+    return v.kind <= DirectValue::ATOM && v.a->rank == 0 && v.a->atom_count == 1;
 }
 
 // A double atom and a double, integer or boolean atom under + -, as the one-atom path of the
@@ -211,11 +202,15 @@ inline bool integer_atoms(uint8_t id, const Array* x, const Array* y, AtomValue*
     return true;
 }
 
-// The values of a plan's steps by atoms, with the key of the run; false where a step is not
-// one of them. Nothing is made or counted.
+// The values of a plan's steps by atoms, with the key of the run and whether it is the
+// record's; false where a step is not one of them. Nothing is made or counted.
 bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) {
     if (!plan.direct_form) return false;
     const Ref* w = atoms<Ref>(words);
+    Array* const table = plan.table;
+    const PlanStep* const steps = plan.steps;
+    const uint64_t* recorded = plan.record.key;
+    uint64_t differ = 0;
     int32_t hold_count = 0;
     const Array* held[PLAN_STEPS];
     auto value = [&](uint8_t reg) -> DirectValue* {
@@ -226,25 +221,23 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
         }
         return v;
     };
-    for (int32_t s = 0; s < plan.step_count; ++s) {
-        const PlanStep& p = plan.steps[s];
+    const int32_t n = plan.step_count;
+    for (int32_t s = 0; s < n; ++s) {
+        const PlanStep& p = steps[s];
         DirectValue& z = run->values[PLAN_WORDS + s];
-        if (run->key_length > PLAN_KEY_BYTES - STEP_KEY_BYTES) return false;
+        uint64_t entry = 0;
         switch (p.op) {
         case PLAN_HOLD: {
-            Array* v = value_in_slot(plan.table, p.slot);
-            if (!v || !(v->type & T_NOUN) || (v->type & T_POINTER_ATOMS) ||
-                v->atom_count > PLAN_ATOMS)
+            Array* v = value_in_slot(table, p.slot);
+            if (!v || !(v->type & LEAF_NOUNS) || uint32_t(v->atom_count) > PLAN_ATOMS ||
+                uint32_t(v->rank) > 0xffff)
                 return false;
-            uint8_t shared = 255;
+            uint32_t shared = 255;
             for (int32_t k = 0; k < hold_count; ++k)
-                if (held[k] == v) shared = uint8_t(k);
+                if (held[k] == v) shared = uint32_t(k);
             held[hold_count++] = v;
-            const uint8_t bit = uint8_t(__builtin_ctz(v->type));
-            const int32_t shape[2] = {v->rank, v->atom_count};
-            run->add_key<1>(&bit);
-            run->add_key<8>(shape);
-            run->add_key<1>(&shared);
+            entry = uint64_t(uint32_t(v->atom_count)) << 32 | uint64_t(uint32_t(v->rank)) << 16 |
+                    uint64_t(__builtin_ctz(v->type)) << 8 | shared;
             z.kind = DirectValue::EXISTING;
             z.a = v;
             break;
@@ -255,42 +248,37 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
             DirectValue* y = value(p.y);
             auto leaf = [](const DirectValue* v) {
                 return v->kind == DirectValue::ATOM ||
-                       (v->kind == DirectValue::EXISTING && (v->a->type & T_NOUN) &&
-                        !(v->a->type & T_POINTER_ATOMS));
+                       (v->kind == DirectValue::EXISTING && (v->a->type & LEAF_NOUNS));
             };
             if (p.kind == ARITHMETIC && x && p.atomic_id) {
                 if (!is_scalar_atom(*x) || !is_scalar_atom(*y)) return false;
-                const Array* xa = atom_array(*x);
-                const Array* ya = atom_array(*y);
-                if (xa->rank != 0 || ya->rank != 0) return false;
                 AtomValue r;
-                if (!integer_atoms(p.atomic_id, xa, ya, &r) &&
-                    !atomic_scalar_atom(p.atomic_id, xa, ya, &r))
+                if (!integer_atoms(p.atomic_id, x->a, y->a, &r) &&
+                    !atomic_scalar_atom(p.atomic_id, x->a, y->a, &r))
                     return false;
                 z.head = {r.type, PERMANENT_USE_COUNT, 1, 0};
                 if (r.type == T_BOOLEAN) z.atom.b = r.b;
                 else if (r.type == T_INTEGER) z.atom.i = r.i;
                 else z.atom.f = r.f;
                 z.kind = DirectValue::ATOM;
-                const uint8_t bit = uint8_t(__builtin_ctz(r.type));
-                run->add_key<1>(&bit);
+                z.a = &z.head;
+                entry = uint64_t(__builtin_ctz(r.type)) + 1;
             } else if (p.kind == LINK && x) {
                 if (!leaf(x) || !leaf(y)) return false;
                 z.kind = DirectValue::PAIR;
-                z.first = uint8_t(x - run->values);
-                z.second = uint8_t(y - run->values);
+                z.first = uint16_t(x - run->values);
+                z.second = uint16_t(y - run->values);
             } else if (p.kind == FROM && x) {
                 if (y->kind != DirectValue::PAIR || !is_scalar_atom(*x)) return false;
-                const Array* xa = atom_array(*x);
-                if (!is_small_number(xa) || xa->rank != 0) return false;
+                const Array* xa = x->a;
+                if (!is_small_number(xa)) return false;
                 int64_t i = xa->type == T_BOOLEAN ? atoms<uint8_t>(xa)[0] : atoms<int32_t>(xa)[0];
                 if (i < 0) i += 2;
                 if (i < 0 || i > 1) return false;
                 z.kind = DirectValue::PICK;
-                z.first = uint8_t(y - run->values);
-                z.second = uint8_t(i);
-                const uint8_t item = uint8_t(i);
-                run->add_key<1>(&item);
+                z.first = uint16_t(y - run->values);
+                z.second = uint16_t(i);
+                entry = uint64_t(i) + 1;
             } else if (p.kind == OPEN && !x) {
                 if (y->kind != DirectValue::PICK) return false;
                 const DirectValue& pair = run->values[y->first];
@@ -304,31 +292,31 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
         case PLAN_ASSIGN: {
             const DirectValue* v = value(p.x);
             if (v->kind == DirectValue::PAIR || v->kind == DirectValue::PICK) return false;
-            const Array* old = value_in_slot(plan.table, p.slot);
-            struct {
-                int32_t bytes;
-                uint8_t single, shared, same;
-            } k = {0, 0, 255, 0};
+            const Array* old = value_in_slot(table, p.slot);
+            entry = uint64_t(1) << 63;
             if (old) {
                 if (old->type & T_POINTER_ATOMS) return false;
-                k.bytes = (old->type & T_NOUN) ? int32_t(array_block_bytes(old)) : -1;
-                k.single = old->use_count == 1;
+                const int32_t bytes = (old->type & T_NOUN) ? int32_t(array_block_bytes(old)) : -1;
+                uint32_t shared = 255;
                 for (int32_t h = 0; h < hold_count; ++h)
-                    if (held[h] == old) k.shared = uint8_t(h);
-                k.same = v->kind == DirectValue::EXISTING && v->a == old;
+                    if (held[h] == old) shared = uint32_t(h);
+                const bool same = v->kind == DirectValue::EXISTING && v->a == old;
+                entry = uint64_t(uint32_t(bytes)) << 32 | uint64_t(old->use_count == 1) << 16 |
+                        uint64_t(shared) << 8 | uint64_t(same);
             }
-            run->add_key<4>(&k.bytes);
-            run->add_key<3>(&k.single);
             break;
         }
         default:
             return false;
         }
+        run->key[s] = entry;
+        differ |= entry ^ recorded[s];
     }
     const uint8_t r = plan.direct_result;
     const DirectValue* v = value(r);
     if (v->kind == DirectValue::PAIR || v->kind == DirectValue::PICK) return false;
     run->result = r;
+    run->same_key = differ == 0;
     return true;
 }
 
@@ -364,31 +352,38 @@ Array* make_direct_value(const DirectRun& run, const Ref* words) {
 // value, assigning it and freeing the old one. Null, with nothing done, otherwise.
 Array* assign_in_place(const DirectRun& run, const SentencePlan& plan, const Ref* words) {
     const uint8_t reg = run.result;
-    if (reg < PLAN_WORDS || temp_index >= TEMP_BLOCK_SLOTS) return nullptr;
+    const int32_t slot = plan.assigned_slot;
+    if (reg < PLAN_WORDS || slot < 0 || temp_index >= TEMP_BLOCK_SLOTS) return nullptr;
     const DirectValue& v = run.values[reg];
-    const Array* from = &v.head;   // the value's header and atoms
-    if (v.kind == DirectValue::COPY) {
-        if (v.first < PLAN_WORDS)
-            from = deref(words[v.first]);
-        else if (run.values[v.first].kind == DirectValue::EXISTING)
-            from = run.values[v.first].a;
-        else
-            return nullptr;
-        if (!(from->type & (T_INTEGER | T_FLOATING)) || from->rank > 1) return nullptr;
-    } else if (v.kind != DirectValue::ATOM) {
-        return nullptr;
-    }
-    int32_t slot = -1;
-    for (int32_t s = 0; s < plan.step_count; ++s) {
-        if (plan.steps[s].op != PLAN_ASSIGN) continue;
-        if (slot >= 0) return nullptr;
-        slot = plan.steps[s].slot;
-    }
-    if (slot < 0) return nullptr;
     Array* old = value_in_slot(plan.table, slot);
-    if (!old || old == from || old->use_count != 1 || old->type != from->type ||
-        old->rank != from->rank)
+    if (!old || old->use_count != 1) return nullptr;
+    if (v.kind == DirectValue::ATOM) {
+        // An atom of the old value's type: a block of the same size.
+        const uint32_t type = v.head.type;
+        if (old->type != type || old->rank != 0 ||
+            !(type & (T_BOOLEAN | T_INTEGER | T_FLOATING)))
+            return nullptr;
+        const int64_t bytes = array_block_bytes(old);
+        count_made_block(bytes);
+        old->use_count = 2;   // the slot's and the entry's
+        temp_slots[temp_index++] = Ref(reinterpret_cast<char*>(old) - arena_base);
+        if (type == T_FLOATING) atoms<double>(old)[0] = v.atom.f;
+        else if (type == T_INTEGER) atoms<int32_t>(old)[0] = v.atom.i;
+        else atoms<uint8_t>(old)[0] = v.atom.b;
+        bytes_in_use -= bytes;
+        ++owner_changes;
+        return old;
+    }
+    if (v.kind != DirectValue::COPY) return nullptr;
+    const Array* from;
+    if (v.first < PLAN_WORDS)
+        from = deref(words[v.first]);
+    else if (run.values[v.first].kind == DirectValue::EXISTING)
+        from = run.values[v.first].a;
+    else
         return nullptr;
+    if (!(from->type & (T_INTEGER | T_FLOATING)) || from->rank > 1) return nullptr;
+    if (old == from || old->type != from->type || old->rank != from->rank) return nullptr;
     const int64_t old_bytes = array_block_bytes(old), bytes = array_block_bytes(from);
     if (bytes != old_bytes &&
         !same_small_chunk(uint64_t(old_bytes), uint64_t(bytes), atoms_lead(old->rank)))
@@ -398,9 +393,7 @@ Array* assign_in_place(const DirectRun& run, const SentencePlan& plan, const Ref
     count_made_block(bytes);
     old->use_count = 2;   // the slot's and the entry's
     temp_slots[temp_index++] = Ref(reinterpret_cast<char*>(old) - arena_base);
-    const void* atoms_from = v.kind == DirectValue::ATOM ? static_cast<const void*>(&v.atom)
-                                                         : atoms<char>(from);
-    std::memcpy(atoms<char>(old), atoms_from,
+    std::memcpy(atoms<char>(old), atoms<char>(from),
                 size_t(from->atom_count) * valid_atom_size(from->type));
     old->atom_count = from->atom_count;
     if (old->rank == 1) axes(old)[0] = axes(from)[0];
@@ -553,6 +546,14 @@ bool make_sentence_plan(const Array* words, SentencePlan* plan) {
         if (plan->steps[s].op == PLAN_ASSIGN && plan->steps[s].x != r) direct = false;
     plan->direct_form = direct;
     plan->direct_result = r;
+    int32_t assignments = 0;
+    for (int32_t s = 0; s < plan->step_count; ++s) {
+        if (plan->steps[s].op != PLAN_ASSIGN) continue;
+        ++assignments;
+        plan->assigned_slot = plan->steps[s].slot;
+    }
+    if (assignments != 1) plan->assigned_slot = -1;
+    plan->words_bytes = array_block_bytes(words);
     return true;
 }
 
@@ -623,7 +624,6 @@ Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran) {
         arena_limit() - arena_extent() < PLAN_ROOM)
         return nullptr;
     DirectRun run;
-    run.matches = plan.record.valid && plan.record.temp_index == temp_index;
     if (plan.direct_failed || !run_by_atoms(words, plan, &run)) {
         // The names read hold nouns, as the plan took them.
         for (int32_t s = 0; s < plan.step_count; ++s) {
@@ -637,10 +637,9 @@ Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran) {
     SpaceRecord& record = plan.record;
     const int64_t in_use = bytes_in_use, allocated = bytes_allocated, peak = bytes_peak;
     const Ref* w = atoms<Ref>(words);
-    if (run.matches && run.key_length == record.key_length &&
-        std::memcmp(run.key, record.key, size_t(run.key_length)) == 0) {
+    if (run.same_key && record.valid && record.temp_index == temp_index) {
         *ran = true;
-        if (!enter_unmade_block(array_block_bytes(words))) return nullptr;
+        if (!enter_unmade_block(plan.words_bytes)) return nullptr;
         Array* z = assign_in_place(run, plan, w);
         if (!z) {
             z = make_direct_value(run, w);
@@ -694,7 +693,6 @@ Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran) {
     record.allocated = bytes_allocated - allocated;
     record.peak_above = above;
     record.in_use = bytes_in_use - in_use;
-    record.key_length = run.key_length;
-    std::memcpy(record.key, run.key, size_t(run.key_length));
+    std::memcpy(record.key, run.key, sizeof run.key);
     return z;
 }

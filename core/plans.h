@@ -31,14 +31,13 @@ struct PlanStep {
 };
 
 // What one run of a plan did to the space counters, for the values it met (their types, shapes
-// and the atoms that chose a path, in the key) from one index of the stack's block.
-constexpr int32_t PLAN_KEY_BYTES = 192;
+// and the atoms that chose a path: the key, a word for each step) from one index of the stack's
+// block.
 struct SpaceRecord {
     bool valid = false;
     int32_t temp_index = 0;
     int64_t allocated = 0, peak_above = 0, in_use = 0;
-    int32_t key_length = 0;
-    uint8_t key[PLAN_KEY_BYTES];
+    uint64_t key[PLAN_STEPS];
 };
 
 struct SentencePlan {
@@ -49,6 +48,8 @@ struct SentencePlan {
     bool direct_failed = false;   // a run by atoms once disagreed: never again
     bool direct_form = false;     // no verb reads an assignment's value; all assign the result
     uint8_t direct_result = 0;    // the register of the value the assignments assign
+    int32_t assigned_slot = -1;   // the slot of the line's one assignment; -1 for none or several
+    int64_t words_bytes = 0;      // the block size of the line's words
     PlanStep steps[PLAN_STEPS];
     SpaceRecord record;
 };
