@@ -202,6 +202,40 @@ inline bool integer_atoms(uint8_t id, const Array* x, const Array* y, AtomValue*
     return true;
 }
 
+// The key's word of a name's value read (an array of leaves, of at most PLAN_ATOMS atoms and
+// rank 65535, else no run by atoms), with the hold that read the same array before (255 for
+// none).
+inline bool held_leaves(const Array* v) {
+    return v && (v->type & LEAF_NOUNS) && uint32_t(v->atom_count) <= PLAN_ATOMS &&
+           uint32_t(v->rank) <= 0xffff;
+}
+inline uint64_t hold_entry(const Array* v, uint32_t shared) {
+    return uint64_t(uint32_t(v->atom_count)) << 32 | uint64_t(uint32_t(v->rank)) << 16 |
+           uint64_t(__builtin_ctz(v->type)) << 8 | shared;
+}
+// The key's word of an atom computed, by its type.
+inline uint64_t atom_entry(uint32_t type) { return uint64_t(__builtin_ctz(type)) + 1; }
+// The key's word of an assignment: the old value's block size (-1 for no noun), whether the
+// slot alone holds it, the hold that read it (255 for none) and whether it is the value
+// assigned; one word of its own for a name without a value.
+inline uint64_t assign_entry(const Array* old, uint32_t shared, bool same) {
+    if (!old) return uint64_t(1) << 63;
+    const int32_t bytes = (old->type & T_NOUN) ? int32_t(array_block_bytes(old)) : -1;
+    return uint64_t(uint32_t(bytes)) << 32 | uint64_t(old->use_count == 1) << 16 |
+           uint64_t(shared) << 8 | uint64_t(same);
+}
+inline uint32_t hold_index(const Array* const* held, int32_t count, const Array* v) {
+    uint32_t shared = 255;
+    for (int32_t k = 0; k < count; ++k)
+        if (held[k] == v) shared = uint32_t(k);
+    return shared;
+}
+
+// The one-atom value of an arithmetic dyad on two atoms; false where no atom path applies.
+inline bool arithmetic_atom(uint8_t id, const Array* x, const Array* y, AtomValue* r) {
+    return integer_atoms(id, x, y, r) || atomic_scalar_atom(id, x, y, r);
+}
+
 // The values of a plan's steps by atoms, with the key of the run and whether it is the
 // record's; false where a step is not one of them. Nothing is made or counted.
 bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) {
@@ -229,15 +263,9 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
         switch (p.op) {
         case PLAN_HOLD: {
             Array* v = value_in_slot(table, p.slot);
-            if (!v || !(v->type & LEAF_NOUNS) || uint32_t(v->atom_count) > PLAN_ATOMS ||
-                uint32_t(v->rank) > 0xffff)
-                return false;
-            uint32_t shared = 255;
-            for (int32_t k = 0; k < hold_count; ++k)
-                if (held[k] == v) shared = uint32_t(k);
+            if (!held_leaves(v)) return false;
+            entry = hold_entry(v, hold_index(held, hold_count, v));
             held[hold_count++] = v;
-            entry = uint64_t(uint32_t(v->atom_count)) << 32 | uint64_t(uint32_t(v->rank)) << 16 |
-                    uint64_t(__builtin_ctz(v->type)) << 8 | shared;
             z.kind = DirectValue::EXISTING;
             z.a = v;
             break;
@@ -253,16 +281,14 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
             if (p.kind == ARITHMETIC && x && p.atomic_id) {
                 if (!is_scalar_atom(*x) || !is_scalar_atom(*y)) return false;
                 AtomValue r;
-                if (!integer_atoms(p.atomic_id, x->a, y->a, &r) &&
-                    !atomic_scalar_atom(p.atomic_id, x->a, y->a, &r))
-                    return false;
+                if (!arithmetic_atom(p.atomic_id, x->a, y->a, &r)) return false;
                 z.head = {r.type, PERMANENT_USE_COUNT, 1, 0};
                 if (r.type == T_BOOLEAN) z.atom.b = r.b;
                 else if (r.type == T_INTEGER) z.atom.i = r.i;
                 else z.atom.f = r.f;
                 z.kind = DirectValue::ATOM;
                 z.a = &z.head;
-                entry = uint64_t(__builtin_ctz(r.type)) + 1;
+                entry = atom_entry(r.type);
             } else if (p.kind == LINK && x) {
                 if (!leaf(x) || !leaf(y)) return false;
                 z.kind = DirectValue::PAIR;
@@ -293,17 +319,9 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
             const DirectValue* v = value(p.x);
             if (v->kind == DirectValue::PAIR || v->kind == DirectValue::PICK) return false;
             const Array* old = value_in_slot(table, p.slot);
-            entry = uint64_t(1) << 63;
-            if (old) {
-                if (old->type & T_POINTER_ATOMS) return false;
-                const int32_t bytes = (old->type & T_NOUN) ? int32_t(array_block_bytes(old)) : -1;
-                uint32_t shared = 255;
-                for (int32_t h = 0; h < hold_count; ++h)
-                    if (held[h] == old) shared = uint32_t(h);
-                const bool same = v->kind == DirectValue::EXISTING && v->a == old;
-                entry = uint64_t(uint32_t(bytes)) << 32 | uint64_t(old->use_count == 1) << 16 |
-                        uint64_t(shared) << 8 | uint64_t(same);
-            }
+            if (old && (old->type & T_POINTER_ATOMS)) return false;
+            entry = assign_entry(old, hold_index(held, hold_count, old),
+                                 v->kind == DirectValue::EXISTING && v->a == old);
             break;
         }
         default:
@@ -345,6 +363,25 @@ Array* make_direct_value(const DirectRun& run, const Ref* words) {
     }
 }
 
+// An atom of the type of a name's old value, a scalar that the slot alone holds, written into
+// its block: the counters, the stack's entry and the counts of making the atom, assigning it
+// and freeing the old value. Null, with nothing done, where the old value is not such.
+template <class Atom>
+inline Array* atom_in_place(Array* old, uint32_t type, const Atom& atom) {
+    if (old->type != type || old->rank != 0 || !(type & (T_BOOLEAN | T_INTEGER | T_FLOATING)))
+        return nullptr;
+    const int64_t bytes = array_block_bytes(old);
+    count_made_block(bytes);
+    old->use_count = 2;   // the slot's and the entry's
+    temp_slots[temp_index++] = Ref(reinterpret_cast<char*>(old) - arena_base);
+    if (type == T_FLOATING) atoms<double>(old)[0] = atom.f;
+    else if (type == T_INTEGER) atoms<int32_t>(old)[0] = atom.i;
+    else atoms<uint8_t>(old)[0] = atom.b;
+    bytes_in_use -= bytes;
+    ++owner_changes;
+    return old;
+}
+
 // The one assignment of an atom the run computed, or of the copy of an integer or double atom
 // or list that opening a box gives, made in the block of the name's old value where nothing
 // else holds that value, it has the same type and rank and the new value's block would take a
@@ -357,23 +394,7 @@ Array* assign_in_place(const DirectRun& run, const SentencePlan& plan, const Ref
     const DirectValue& v = run.values[reg];
     Array* old = value_in_slot(plan.table, slot);
     if (!old || old->use_count != 1) return nullptr;
-    if (v.kind == DirectValue::ATOM) {
-        // An atom of the old value's type: a block of the same size.
-        const uint32_t type = v.head.type;
-        if (old->type != type || old->rank != 0 ||
-            !(type & (T_BOOLEAN | T_INTEGER | T_FLOATING)))
-            return nullptr;
-        const int64_t bytes = array_block_bytes(old);
-        count_made_block(bytes);
-        old->use_count = 2;   // the slot's and the entry's
-        temp_slots[temp_index++] = Ref(reinterpret_cast<char*>(old) - arena_base);
-        if (type == T_FLOATING) atoms<double>(old)[0] = v.atom.f;
-        else if (type == T_INTEGER) atoms<int32_t>(old)[0] = v.atom.i;
-        else atoms<uint8_t>(old)[0] = v.atom.b;
-        bytes_in_use -= bytes;
-        ++owner_changes;
-        return old;
-    }
+    if (v.kind == DirectValue::ATOM) return atom_in_place(old, v.head.type, v.atom);
     if (v.kind != DirectValue::COPY) return nullptr;
     const Array* from;
     if (v.first < PLAN_WORDS)
@@ -554,6 +575,18 @@ bool make_sentence_plan(const Array* words, SentencePlan* plan) {
     }
     if (assignments != 1) plan->assigned_slot = -1;
     plan->words_bytes = array_block_bytes(words);
+    // The short form: names read (at most two), one arithmetic dyad on them or words, and the
+    // assignment of its atom.
+    const int32_t n = plan->step_count, holds = n - 2;
+    bool update = direct && holds >= 0 && holds <= 2 && plan->steps[n - 2].op == PLAN_DYAD &&
+                  plan->steps[n - 2].kind == ARITHMETIC && plan->steps[n - 2].atomic_id &&
+                  plan->steps[n - 1].op == PLAN_ASSIGN && r == PLAN_WORDS + n - 2 &&
+                  plan->steps[n - 1].x == r;
+    for (int32_t h = 0; update && h < holds; ++h) update = plan->steps[h].op == PLAN_HOLD;
+    if (update)
+        for (uint8_t reg : {plan->steps[n - 2].x, plan->steps[n - 2].y})
+            if (reg >= PLAN_WORDS && reg - PLAN_WORDS >= holds) update = false;
+    plan->atom_update = update;
     return true;
 }
 
@@ -614,6 +647,57 @@ Array* run_by_steps(const Array* words, const SentencePlan& plan, bool* ran) {
     return mark.keep(value(plan.result));
 }
 
+// The end of a run by atoms that met its record, begun with the counters at these values:
+// the counters the record gives.
+inline void finish_by_atoms(SentencePlan& plan, int64_t in_use, int64_t allocated, int64_t peak) {
+    const SpaceRecord& record = plan.record;
+    assignment_flag = plan.ends_assigned;
+    bytes_allocated = allocated + record.allocated;
+    bytes_peak = std::max(peak, in_use + record.peak_above);
+    // The key holds everything the figures depend on; should it not, the plan stops running
+    // by atoms.
+    if (bytes_in_use != in_use + record.in_use) plan.direct_failed = true;
+}
+
+// The run by atoms of a line  name =. a op b  (a and b words or names read, op an arithmetic
+// dyad), in short, where it meets its record and writes the atom in place; null with *ran
+// false, and nothing done, where it would not (the whole run by atoms then decides).
+Array* run_atom_update(const Array* words, SentencePlan& plan, bool* ran) {
+    const SpaceRecord& record = plan.record;
+    if (!record.valid || record.temp_index != temp_index || temp_index >= TEMP_BLOCK_SLOTS)
+        return nullptr;
+    const PlanStep* const steps = plan.steps;
+    const int32_t holds = plan.step_count - 2;
+    const Array* held[2];
+    uint64_t differ = 0;
+    for (int32_t h = 0; h < holds; ++h) {
+        const Array* v = value_in_slot(plan.table, steps[h].slot);
+        if (!held_leaves(v)) return nullptr;
+        differ |= hold_entry(v, hold_index(held, h, v)) ^ record.key[h];
+        held[h] = v;
+    }
+    const Ref* w = atoms<Ref>(words);
+    const PlanStep& dyad = steps[holds];
+    const Array* x = dyad.x < PLAN_WORDS ? deref(w[dyad.x]) : held[dyad.x - PLAN_WORDS];
+    const Array* y = dyad.y < PLAN_WORDS ? deref(w[dyad.y]) : held[dyad.y - PLAN_WORDS];
+    if (x->rank != 0 || x->atom_count != 1 || y->rank != 0 || y->atom_count != 1) return nullptr;
+    AtomValue r;
+    if (!arithmetic_atom(dyad.atomic_id, x, y, &r)) return nullptr;
+    differ |= atom_entry(r.type) ^ record.key[holds];
+    Array* old = value_in_slot(plan.table, steps[holds + 1].slot);
+    if (!old || old->use_count != 1 || old->type != r.type || old->rank != 0 ||
+        !(r.type & (T_BOOLEAN | T_INTEGER | T_FLOATING)))
+        return nullptr;
+    differ |= assign_entry(old, hold_index(held, holds, old), false) ^ record.key[holds + 1];
+    if (differ) return nullptr;
+    const int64_t in_use = bytes_in_use, allocated = bytes_allocated, peak = bytes_peak;
+    *ran = true;
+    if (!enter_unmade_block(plan.words_bytes)) return nullptr;
+    Array* z = atom_in_place(old, r.type, r);   // the old value is such a scalar
+    finish_by_atoms(plan, in_use, allocated, peak);
+    return z;
+}
+
 }  // namespace
 
 Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran) {
@@ -623,6 +707,10 @@ Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran) {
         break_count.load(std::memory_order_relaxed) != 0 || error_number ||
         arena_limit() - arena_extent() < PLAN_ROOM)
         return nullptr;
+    if (plan.atom_update && !plan.direct_failed) {
+        Array* z = run_atom_update(words, plan, ran);
+        if (*ran) return z;
+    }
     DirectRun run;
     if (plan.direct_failed || !run_by_atoms(words, plan, &run)) {
         // The names read hold nouns, as the plan took them.
@@ -649,12 +737,7 @@ Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran) {
                     !store_in_held_slot(table, plan.steps[s].slot, z))
                     return nullptr;
         }
-        assignment_flag = plan.ends_assigned;
-        bytes_allocated = allocated + record.allocated;
-        bytes_peak = std::max(peak, in_use + record.peak_above);
-        // The key holds everything the figures depend on; should it not, the plan stops
-        // running by atoms.
-        if (bytes_in_use != in_use + record.in_use) plan.direct_failed = true;
+        finish_by_atoms(plan, in_use, allocated, peak);
         return z;
     }
     // The array a copy is made of may be a name's value that the steps assign and free: the
