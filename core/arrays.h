@@ -54,6 +54,10 @@ template <class T>
     return atoms<FunctionBody>(f);
 }
 
+// The value in slot i of a symbol table (null for none).
+[[nodiscard]] inline Array* slot_value(Array* table, int32_t i) {
+    return deref(atoms<SymbolSlot>(table)[i].value);
+}
 // Item i of a boxed array.
 [[nodiscard]] inline Array* box_item(const Array* a, int64_t i) { return deref(atoms<Ref>(a)[i]); }
 inline void set_box_item(Array* a, int64_t i, const Array* item) { atoms<Ref>(a)[i] = ref_of(item); }

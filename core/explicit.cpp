@@ -393,7 +393,12 @@ bool behead_in_place(Array* v, const Array* z) {
     count_made_block(name_words * 4);
     temp_slots[temp_index++] = temp_detail::small_stand_ins[name_words];
     int32_t* a = atoms<int32_t>(v);
-    std::memmove(a, a + 1, 4 * size_t(n));
+    if (n <= 4) {
+        // The usual rest of a line list is short: moved without a call.
+        for (int32_t k = 0; k < 4 && k < n; ++k) a[k] = a[k + 1];
+    } else {
+        std::memmove(a, a + 1, 4 * size_t(n));
+    }
     v->atom_count = n;
     axes(v)[0] = n;
     bytes_in_use -= old_bytes;

@@ -294,8 +294,6 @@ int32_t held_slot(NameText name, Array* table) {
     return i >= 0 && slots_of(table)[i].name && !is_freed(slots_of(table)[i]) ? i : -1;
 }
 
-Array* slot_value(Array* table, int32_t i) { return deref(slots_of(table)[i].value); }
-
 Array* store_in_held_slot(Array* table, int32_t i, Array* value) {
     return store_in_slot(slots_of(table)[i], true, nullptr, value);
 }

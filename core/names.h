@@ -57,7 +57,6 @@ bool erase_in(NameText name, Array* table, bool keep);
 // keeps it while the table lives; its value (lookup_in's) and a new one, assigned as
 // assign_one_byte_name would assign it when the name is of one byte.
 [[nodiscard]] int32_t held_slot(NameText name, Array* table);
-[[nodiscard]] Array* slot_value(Array* table, int32_t i);
 [[nodiscard]] Array* reassign_one_byte_slot(Array* table, int32_t i, Array* value);
 // assign_name's store into the held slot i of a name that is neither qualified nor ends in ":".
 [[nodiscard]] Array* store_in_held_slot(Array* table, int32_t i, Array* value);

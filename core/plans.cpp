@@ -65,11 +65,6 @@ const PlannedVerb* planned_verb(const Array* w, bool dyad) {
     return nullptr;
 }
 
-// The value in slot i of a table, as slot_value gives it.
-inline Array* value_in_slot(Array* table, int32_t i) {
-    return deref(atoms<SymbolSlot>(table)[i].value);
-}
-
 inline uint8_t type_bit(uint32_t type) { return uint8_t(__builtin_ctz(type | 0x10000) & 15); }
 constexpr uint8_t NOUN_BIT = 2;    // integer: a value read or computed stands as this noun
 constexpr uint8_t NAME_BIT = 10;
@@ -262,7 +257,7 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
         uint64_t entry = 0;
         switch (p.op) {
         case PLAN_HOLD: {
-            Array* v = value_in_slot(table, p.slot);
+            Array* v = slot_value(table, p.slot);
             if (!held_leaves(v)) return false;
             entry = hold_entry(v, hold_index(held, hold_count, v));
             held[hold_count++] = v;
@@ -318,7 +313,7 @@ bool run_by_atoms(const Array* words, const SentencePlan& plan, DirectRun* run) 
         case PLAN_ASSIGN: {
             const DirectValue* v = value(p.x);
             if (v->kind == DirectValue::PAIR || v->kind == DirectValue::PICK) return false;
-            const Array* old = value_in_slot(table, p.slot);
+            const Array* old = slot_value(table, p.slot);
             if (old && (old->type & T_POINTER_ATOMS)) return false;
             entry = assign_entry(old, hold_index(held, hold_count, old),
                                  v->kind == DirectValue::EXISTING && v->a == old);
@@ -392,7 +387,7 @@ Array* assign_in_place(const DirectRun& run, const SentencePlan& plan, const Ref
     const int32_t slot = plan.assigned_slot;
     if (reg < PLAN_WORDS || slot < 0 || temp_index >= TEMP_BLOCK_SLOTS) return nullptr;
     const DirectValue& v = run.values[reg];
-    Array* old = value_in_slot(plan.table, slot);
+    Array* old = slot_value(plan.table, slot);
     if (!old || old->use_count != 1) return nullptr;
     if (v.kind == DirectValue::ATOM) return atom_in_place(old, v.head.type, v.atom);
     if (v.kind != DirectValue::COPY) return nullptr;
@@ -612,7 +607,7 @@ Array* run_by_steps(const Array* words, const SentencePlan& plan, bool* ran) {
         Array* z;
         switch (p.op) {
         case PLAN_HOLD:
-            z = hold_value(value_in_slot(table, p.slot));
+            z = hold_value(slot_value(table, p.slot));
             if (!z) return nullptr;
             break;
         case PLAN_MONAD:
@@ -671,7 +666,7 @@ Array* run_atom_update(const Array* words, SentencePlan& plan, bool* ran) {
     const Array* held[2];
     uint64_t differ = 0;
     for (int32_t h = 0; h < holds; ++h) {
-        const Array* v = value_in_slot(plan.table, steps[h].slot);
+        const Array* v = slot_value(plan.table, steps[h].slot);
         if (!held_leaves(v)) return nullptr;
         differ |= hold_entry(v, hold_index(held, h, v)) ^ record.key[h];
         held[h] = v;
@@ -684,7 +679,7 @@ Array* run_atom_update(const Array* words, SentencePlan& plan, bool* ran) {
     AtomValue r;
     if (!arithmetic_atom(dyad.atomic_id, x, y, &r)) return nullptr;
     differ |= atom_entry(r.type) ^ record.key[holds];
-    Array* old = value_in_slot(plan.table, steps[holds + 1].slot);
+    Array* old = slot_value(plan.table, steps[holds + 1].slot);
     if (!old || old->use_count != 1 || old->type != r.type || old->rank != 0 ||
         !(r.type & (T_BOOLEAN | T_INTEGER | T_FLOATING)))
         return nullptr;
@@ -717,7 +712,7 @@ Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran) {
         for (int32_t s = 0; s < plan.step_count; ++s) {
             const PlanStep& p = plan.steps[s];
             if (p.op != PLAN_HOLD) continue;
-            Array* v = value_in_slot(table, p.slot);
+            Array* v = slot_value(table, p.slot);
             if (!v || !(v->type & T_NOUN)) return nullptr;
         }
         return run_by_steps(words, plan, ran);
