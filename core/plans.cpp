@@ -28,6 +28,9 @@
 
 namespace {
 
+// The forms with a short run by atoms.
+enum ShortForm : uint8_t { SHORT_NONE, SHORT_ATOM, SHORT_PICK };
+
 // Order: the kinds of arguments a planned verb takes without an error.
 enum PlanVerb : uint8_t {
     ARITHMETIC,   // integers or booleans (a scalar against anything, or of one shape), finite
@@ -377,6 +380,36 @@ inline Array* atom_in_place(Array* old, uint32_t type, const Atom& atom) {
     return old;
 }
 
+// Whether the copy of an integer or double atom or list may be written into the block of a
+// name's old value that the slot alone holds: one of its type and rank whose block takes a
+// chunk of the same size.
+inline bool copy_fits(const Array* old, const Array* from) {
+    if (!(from->type & (T_INTEGER | T_FLOATING)) || from->rank > 1) return false;
+    if (old == from || old->type != from->type || old->rank != from->rank) return false;
+    const int64_t old_bytes = array_block_bytes(old), bytes = array_block_bytes(from);
+    if (bytes != old_bytes &&
+        !same_small_chunk(uint64_t(old_bytes), uint64_t(bytes), atoms_lead(old->rank)))
+        return false;
+    // The sanitizer build keeps the bytes behind a block poisoned: there a block only shrinks.
+    return bytes <= old_bytes || arena_detail::FAST_PATHS;
+}
+
+// The copy written there: the counters, the stack's entry and the counts of making the copy,
+// assigning it and freeing the old value.
+inline Array* copy_in_place(Array* old, const Array* from) {
+    const int64_t old_bytes = array_block_bytes(old), bytes = array_block_bytes(from);
+    count_made_block(bytes);
+    old->use_count = 2;   // the slot's and the entry's
+    temp_slots[temp_index++] = Ref(reinterpret_cast<char*>(old) - arena_base);
+    std::memcpy(atoms<char>(old), atoms<char>(from),
+                size_t(from->atom_count) * valid_atom_size(from->type));
+    old->atom_count = from->atom_count;
+    if (old->rank == 1) axes(old)[0] = axes(from)[0];
+    bytes_in_use -= old_bytes;
+    ++owner_changes;
+    return old;
+}
+
 // The one assignment of an atom the run computed, or of the copy of an integer or double atom
 // or list that opening a box gives, made in the block of the name's old value where nothing
 // else holds that value, it has the same type and rank and the new value's block would take a
@@ -398,24 +431,7 @@ Array* assign_in_place(const DirectRun& run, const SentencePlan& plan, const Ref
         from = run.values[v.first].a;
     else
         return nullptr;
-    if (!(from->type & (T_INTEGER | T_FLOATING)) || from->rank > 1) return nullptr;
-    if (old == from || old->type != from->type || old->rank != from->rank) return nullptr;
-    const int64_t old_bytes = array_block_bytes(old), bytes = array_block_bytes(from);
-    if (bytes != old_bytes &&
-        !same_small_chunk(uint64_t(old_bytes), uint64_t(bytes), atoms_lead(old->rank)))
-        return nullptr;
-    // The sanitizer build keeps the bytes behind a block poisoned: there a block only shrinks.
-    if (bytes > old_bytes && !arena_detail::FAST_PATHS) return nullptr;
-    count_made_block(bytes);
-    old->use_count = 2;   // the slot's and the entry's
-    temp_slots[temp_index++] = Ref(reinterpret_cast<char*>(old) - arena_base);
-    std::memcpy(atoms<char>(old), atoms<char>(from),
-                size_t(from->atom_count) * valid_atom_size(from->type));
-    old->atom_count = from->atom_count;
-    if (old->rank == 1) axes(old)[0] = axes(from)[0];
-    bytes_in_use -= old_bytes;
-    ++owner_changes;
-    return old;
+    return copy_fits(old, from) ? copy_in_place(old, from) : nullptr;
 }
 
 // Whether the array a run by steps gave is the value the run by atoms has.
@@ -441,6 +457,39 @@ bool same_as_direct(const DirectRun& run, const Array* z, const Ref* words) {
         if (axes(z)[i] != axes(same)[i]) return false;
     const int64_t bytes = int64_t(z->atom_count) * valid_atom_size(z->type);
     return std::memcmp(atoms<char>(z), atoms<char>(same), size_t(bytes)) == 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a plan is a line  name =. > c { a ; b  as run_pick_update takes it: names read, one
+// link of words or names read and at most one arithmetic dyad on such, then the index of the
+// pair by a word, a name read or that dyad, the opening and the assignment of the item.
+bool pick_form(const SentencePlan& plan) {
+    const int32_t n = plan.step_count;
+    if (!plan.direct_form || n < 4 || plan.assigned_slot < 0) return false;
+    const PlanStep* st = plan.steps;
+    const PlanStep &from = st[n - 3], &open = st[n - 2], &assign = st[n - 1];
+    if (from.op != PLAN_DYAD || from.kind != FROM || open.op != PLAN_MONAD ||
+        open.kind != OPEN || open.y != PLAN_WORDS + n - 3 || assign.op != PLAN_ASSIGN ||
+        assign.x != PLAN_WORDS + n - 2 || plan.direct_result != PLAN_WORDS + n - 2)
+        return false;
+    // A word, or a name read before step s.
+    auto held_or_word = [&](uint8_t reg, int32_t s) {
+        return reg < PLAN_WORDS || (reg - PLAN_WORDS < s && st[reg - PLAN_WORDS].op == PLAN_HOLD);
+    };
+    int32_t link = -1, dyad = -1;
+    for (int32_t s = 0; s < n - 3; ++s) {
+        const PlanStep& p = st[s];
+        if (p.op == PLAN_HOLD) continue;
+        if (p.op != PLAN_DYAD || !held_or_word(p.x, s) || !held_or_word(p.y, s)) return false;
+        if (p.kind == LINK && link < 0) link = s;
+        else if (p.kind == ARITHMETIC && p.atomic_id && dyad < 0) dyad = s;
+        else return false;
+    }
+    if (link < 0 || from.y != PLAN_WORDS + link) return false;
+    return dyad >= 0 ? from.x == PLAN_WORDS + dyad : held_or_word(from.x, n - 3);
 }
 
 }  // namespace
@@ -581,7 +630,7 @@ bool make_sentence_plan(const Array* words, SentencePlan* plan) {
     if (update)
         for (uint8_t reg : {plan->steps[n - 2].x, plan->steps[n - 2].y})
             if (reg >= PLAN_WORDS && reg - PLAN_WORDS >= holds) update = false;
-    plan->atom_update = update;
+    plan->short_form = update ? SHORT_ATOM : pick_form(*plan) ? SHORT_PICK : SHORT_NONE;
     return true;
 }
 
@@ -693,6 +742,76 @@ Array* run_atom_update(const Array* words, SentencePlan& plan, bool* ran) {
     return z;
 }
 
+// The run by atoms of a line  name =. > c { a ; b  (a and b words or names read, c one or an
+// arithmetic dyad on two), in short, where it meets its record and writes the item picked into
+// the old value's block; null with *ran false, and nothing done, where it would not.
+Array* run_pick_update(const Array* words, SentencePlan& plan, bool* ran) {
+    const SpaceRecord& record = plan.record;
+    if (!record.valid || record.temp_index != temp_index || temp_index >= TEMP_BLOCK_SLOTS)
+        return nullptr;
+    const Ref* w = atoms<Ref>(words);
+    const PlanStep* const steps = plan.steps;
+    const int32_t n = plan.step_count;
+    const Array* value[PLAN_STEPS];   // the names' values read
+    const Array* held[PLAN_STEPS];
+    int32_t hold_count = 0;
+    const Array* items[2] = {nullptr, nullptr};
+    AtomValue atom{};
+    const Array* index = nullptr;
+    uint64_t differ = 0;
+    auto operand = [&](uint8_t reg) {
+        return reg < PLAN_WORDS ? deref(w[reg]) : value[reg - PLAN_WORDS];
+    };
+    auto one_atom = [](const Array* a) { return a->rank == 0 && a->atom_count == 1; };
+    for (int32_t s = 0; s < n - 3; ++s) {
+        const PlanStep& p = steps[s];
+        uint64_t entry = 0;
+        if (p.op == PLAN_HOLD) {
+            const Array* v = slot_value(plan.table, p.slot);
+            if (!held_leaves(v)) return nullptr;
+            entry = hold_entry(v, hold_index(held, hold_count, v));
+            held[hold_count++] = v;
+            value[s] = v;
+        } else if (p.kind == LINK) {
+            items[0] = operand(p.x);
+            items[1] = operand(p.y);
+            if (!(items[0]->type & LEAF_NOUNS) || !(items[1]->type & LEAF_NOUNS)) return nullptr;
+        } else {
+            const Array* x = operand(p.x);
+            const Array* y = operand(p.y);
+            if (!one_atom(x) || !one_atom(y) || !arithmetic_atom(p.atomic_id, x, y, &atom))
+                return nullptr;
+            entry = atom_entry(atom.type);
+        }
+        differ |= entry ^ record.key[s];
+    }
+    const PlanStep& from = steps[n - 3];
+    int64_t i;
+    if (from.x >= PLAN_WORDS && steps[from.x - PLAN_WORDS].op != PLAN_HOLD) {
+        if (!(atom.type & (T_BOOLEAN | T_INTEGER))) return nullptr;
+        i = atom.type == T_BOOLEAN ? atom.b : atom.i;
+    } else {
+        index = operand(from.x);
+        if (!one_atom(index) || !is_small_number(index)) return nullptr;
+        i = index->type == T_BOOLEAN ? atoms<uint8_t>(index)[0] : atoms<int32_t>(index)[0];
+    }
+    if (i < 0) i += 2;
+    if (i < 0 || i > 1) return nullptr;
+    differ |= (uint64_t(i) + 1) ^ record.key[n - 3];
+    differ |= record.key[n - 2];
+    Array* old = slot_value(plan.table, steps[n - 1].slot);
+    if (!old || old->use_count != 1 || (old->type & T_POINTER_ATOMS)) return nullptr;
+    differ |= assign_entry(old, hold_index(held, hold_count, old), false) ^ record.key[n - 1];
+    const Array* picked = items[i];
+    if (differ || !copy_fits(old, picked)) return nullptr;
+    const int64_t in_use = bytes_in_use, allocated = bytes_allocated, peak = bytes_peak;
+    *ran = true;
+    if (!enter_unmade_block(plan.words_bytes)) return nullptr;
+    Array* z = copy_in_place(old, picked);
+    finish_by_atoms(plan, in_use, allocated, peak);
+    return z;
+}
+
 }  // namespace
 
 Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran) {
@@ -702,8 +821,9 @@ Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran) {
         break_count.load(std::memory_order_relaxed) != 0 || error_number ||
         arena_limit() - arena_extent() < PLAN_ROOM)
         return nullptr;
-    if (plan.atom_update && !plan.direct_failed) {
-        Array* z = run_atom_update(words, plan, ran);
+    if (plan.short_form && !plan.direct_failed) {
+        Array* z = plan.short_form == SHORT_ATOM ? run_atom_update(words, plan, ran)
+                                                 : run_pick_update(words, plan, ran);
         if (*ran) return z;
     }
     DirectRun run;

@@ -47,7 +47,7 @@ struct SentencePlan {
     bool ends_assigned = false;
     bool direct_failed = false;   // a run by atoms once disagreed: never again
     bool direct_form = false;     // no verb reads an assignment's value; all assign the result
-    bool atom_update = false;     // the line  name =. a op b  (run_atom_update of plans.cpp)
+    uint8_t short_form = 0;       // a form with a short run by atoms (ShortForm of plans.cpp)
     uint8_t direct_result = 0;    // the register of the value the assignments assign
     int32_t assigned_slot = -1;   // the slot of the line's one assignment; -1 for none or several
     int64_t words_bytes = 0;      // the block size of the line's words
