@@ -4,6 +4,15 @@
 // read standing for a noun (every noun bit fits the same rows). Only the monad, dyad, parentheses
 // and assignment rows may fire, each verb a primitive of the table below; a name read must hold
 // a slot of the local table, the assignment be local to a held name.
+//
+// A plan runs in one of three ways. By steps: the verbs called, with the parse's blocks. By
+// atoms: where every value is an atom, a word, a name's value or a pair of those, the values
+// are computed here and only the sentence's value is made (or written into the old value's
+// block); the space counters are set from a record of a run by steps with the same key (the
+// types, shapes and sharing of the values met, and the atoms that chose a path). In short: the
+// run by atoms of the two commonest lines of a loop (a name given the atom of one dyad, a name
+// given the item a number picks of two), without its general bookkeeping, where the key meets
+// the record; elsewhere the run by atoms decides.
 #include "core/plans.h"
 
 #include <algorithm>
@@ -463,6 +472,23 @@ bool same_as_direct(const DirectRun& run, const Array* z, const Ref* words) {
 
 namespace {
 
+// Whether a plan is a line  name =. a op b  as run_atom_update takes it: names read (at most
+// two), one arithmetic dyad on them or words, and the assignment of its atom.
+bool atom_form(const SentencePlan& plan) {
+    const int32_t n = plan.step_count, holds = n - 2;
+    if (!plan.direct_form || holds < 0 || holds > 2) return false;
+    const PlanStep &dyad = plan.steps[n - 2], &assign = plan.steps[n - 1];
+    if (dyad.op != PLAN_DYAD || dyad.kind != ARITHMETIC || !dyad.atomic_id ||
+        assign.op != PLAN_ASSIGN || plan.direct_result != PLAN_WORDS + n - 2 ||
+        assign.x != PLAN_WORDS + n - 2)
+        return false;
+    for (int32_t h = 0; h < holds; ++h)
+        if (plan.steps[h].op != PLAN_HOLD) return false;
+    for (uint8_t reg : {dyad.x, dyad.y})
+        if (reg >= PLAN_WORDS && reg - PLAN_WORDS >= holds) return false;
+    return true;
+}
+
 // Whether a plan is a line  name =. > c { a ; b  as run_pick_update takes it: names read, one
 // link of words or names read and at most one arithmetic dyad on such, then the index of the
 // pair by a word, a name read or that dyad, the opening and the assignment of the item.
@@ -619,18 +645,7 @@ bool make_sentence_plan(const Array* words, SentencePlan* plan) {
     }
     if (assignments != 1) plan->assigned_slot = -1;
     plan->words_bytes = array_block_bytes(words);
-    // The short form: names read (at most two), one arithmetic dyad on them or words, and the
-    // assignment of its atom.
-    const int32_t n = plan->step_count, holds = n - 2;
-    bool update = direct && holds >= 0 && holds <= 2 && plan->steps[n - 2].op == PLAN_DYAD &&
-                  plan->steps[n - 2].kind == ARITHMETIC && plan->steps[n - 2].atomic_id &&
-                  plan->steps[n - 1].op == PLAN_ASSIGN && r == PLAN_WORDS + n - 2 &&
-                  plan->steps[n - 1].x == r;
-    for (int32_t h = 0; update && h < holds; ++h) update = plan->steps[h].op == PLAN_HOLD;
-    if (update)
-        for (uint8_t reg : {plan->steps[n - 2].x, plan->steps[n - 2].y})
-            if (reg >= PLAN_WORDS && reg - PLAN_WORDS >= holds) update = false;
-    plan->short_form = update ? SHORT_ATOM : pick_form(*plan) ? SHORT_PICK : SHORT_NONE;
+    plan->short_form = atom_form(*plan) ? SHORT_ATOM : pick_form(*plan) ? SHORT_PICK : SHORT_NONE;
     return true;
 }
 
@@ -891,6 +906,6 @@ Array* run_sentence_plan(const Array* words, SentencePlan& plan, bool* ran) {
     record.allocated = bytes_allocated - allocated;
     record.peak_above = above;
     record.in_use = bytes_in_use - in_use;
-    std::memcpy(record.key, run.key, sizeof run.key);
+    std::memcpy(record.key, run.key, sizeof(uint64_t) * size_t(plan.step_count));
     return z;
 }
