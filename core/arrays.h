@@ -86,7 +86,7 @@ inline constexpr uint8_t ATOM_SIZES[16] = {1, 1, 4, 8, 16, 4, 8, 0, 0, 0, 1, 4, 
 [[nodiscard]] int64_t checked_product(int64_t n, const int32_t* lengths);
 
 // The block size of an array that exists (a valid type, a count that fitted).
-[[nodiscard]] inline int64_t array_block_bytes(const Array* a) {
+[[nodiscard, gnu::always_inline]] inline int64_t array_block_bytes(const Array* a) {
     const uint64_t data = uint64_t(uint32_t(a->atom_count)) * valid_atom_size(a->type) +
                           ((a->type & T_BYTE_ATOMS) ? 1 : 0);
     return int64_t(16 + 4 * uint64_t(uint32_t(a->rank)) + ((data + 3) & ~uint64_t(3)));

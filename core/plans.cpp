@@ -405,7 +405,7 @@ inline bool copy_fits(const Array* old, const Array* from) {
 
 // The copy written there: the counters, the stack's entry and the counts of making the copy,
 // assigning it and freeing the old value.
-inline Array* copy_in_place(Array* old, const Array* from) {
+[[gnu::always_inline]] inline Array* copy_in_place(Array* old, const Array* from) {
     const int64_t old_bytes = array_block_bytes(old), bytes = array_block_bytes(from);
     count_made_block(bytes);
     old->use_count = 2;   // the slot's and the entry's

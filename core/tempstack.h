@@ -50,11 +50,11 @@ namespace temp_detail {
 constexpr int64_t SMALL_STAND_INS = 4096;   // stand-ins of blocks below 16 KB, by word count
 extern Ref small_stand_ins[SMALL_STAND_INS];
 }  // namespace temp_detail
-[[nodiscard]] inline bool enter_unmade_block(int64_t bytes) {
+[[nodiscard, gnu::always_inline]] inline bool enter_unmade_block(int64_t bytes) {
     extern uint8_t error_number;
     // The common case: nothing to poll, the stand-in made, room in the current block. (The block
     // limit is far above the sizes this is used for.)
-    const int64_t words = bytes / 4;
+    const int64_t words = int64_t(uint64_t(bytes) / 4);
     if (words < temp_detail::SMALL_STAND_INS && words < 1024 && temp_index < TEMP_BLOCK_SLOTS &&
         !session_manager_active && break_count.load(std::memory_order_relaxed) == 0 &&
         !error_number) {
