@@ -34,6 +34,8 @@ namespace arena_detail {
 Slab* slabs = nullptr;
 uint32_t* page_slab = nullptr;
 int32_t current_slab[SMALL_CLASSES];
+uint64_t limit = 0;
+uint32_t top = 64;   // HEAP_START of arena.cpp
 }  // namespace arena_detail
 
 namespace {
@@ -71,9 +73,10 @@ struct Header {
 static_assert(sizeof(Header) == HEADER);
 
 uint64_t reserved = 0;
-uint64_t limit = 0;
+using arena_detail::limit;       // how far the arena may grow
 uint64_t committed = 0;
-uint32_t top = HEAP_START;       // first offset not carved
+using arena_detail::top;         // first offset not carved
+static_assert(HEAP_START == 64);
 uint32_t top_prev_size = 0;      // size of the chunk just below the top
 uint32_t fl_bitmap = 0;
 uint32_t sl_bitmap[FL_COUNT];
@@ -377,10 +380,6 @@ bool arena_open(uint64_t reserve_bytes) {
 void arena_set_limit(uint64_t bytes) {
     limit = bytes == 0 || bytes > reserved ? reserved : bytes;
 }
-
-uint64_t arena_limit() { return limit; }
-
-uint64_t arena_extent() { return top; }
 
 void* arena_detail::allocate_slow(uint64_t bytes, uint32_t lead) {
     uint32_t pad = pad_for(lead);

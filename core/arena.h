@@ -25,7 +25,6 @@ bool arena_open(uint64_t reserve_bytes);
 
 // Caps how far the arena may grow (tests use it to reach "ws full"); 0 restores the reservation.
 void arena_set_limit(uint64_t bytes);
-uint64_t arena_limit();
 
 namespace arena_detail {
 // Small chunks come from slabs: whole pages of one 16-byte class, a free bit per chunk (see
@@ -120,5 +119,11 @@ inline void arena_free(void* block, uint64_t bytes, uint32_t lead) {
 // True when a block of `bytes` could be had now; nothing is kept.
 bool arena_has_spare(uint64_t bytes);
 
-// Bytes of the arena that the allocator has carved so far (its high-water line).
-uint64_t arena_extent();
+// How far the arena may grow, and the bytes the allocator has carved so far (its high-water
+// line).
+namespace arena_detail {
+extern uint64_t limit;
+extern uint32_t top;
+}  // namespace arena_detail
+[[nodiscard]] inline uint64_t arena_limit() { return arena_detail::limit; }
+[[nodiscard]] inline uint64_t arena_extent() { return arena_detail::top; }

@@ -186,7 +186,9 @@ bool enter_unmade_block_slow(int64_t bytes) {
     return false;
 }
 
-int32_t free_temps_to(int32_t mark) {
+namespace {
+
+[[gnu::noinline]] int32_t free_temps_from_here(int32_t mark) {
     while (mark < temp_position()) {
         if (temp_index <= 1) {
             pop_temp_block();
@@ -207,6 +209,30 @@ int32_t free_temps_to(int32_t mark) {
         temp_index = i;
     }
     return mark;
+}
+
+}  // namespace
+
+int32_t free_temps_to(int32_t mark) {
+    // The common case, without a call: the entries above the mark are in the current block and
+    // none is the last hold of its block. From the first that is, the general walk goes on.
+    const int32_t lowest = mark - temp_base;
+    if (lowest >= 1 && lowest < temp_index) {
+        const Ref* const slots = temp_slots;
+        int32_t i = temp_index;
+        do {
+            Array* a = deref(slots[i - 1]);
+            if (a->use_count < PERMANENT_USE_COUNT) {
+                if (a->use_count == 1) break;
+                --a->use_count;
+            } else {
+                release_stand_in(a);
+            }
+        } while (--i > lowest);
+        temp_index = i;
+        if (i == lowest) return mark;
+    }
+    return mark < temp_position() ? free_temps_from_here(mark) : mark;
 }
 
 namespace {
