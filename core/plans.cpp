@@ -391,30 +391,35 @@ inline Array* atom_in_place(Array* old, uint32_t type, const Atom& atom) {
 
 // Whether the copy of an integer or double atom or list may be written into the block of a
 // name's old value that the slot alone holds: one of its type and rank whose block takes a
-// chunk of the same size.
-inline bool copy_fits(const Array* old, const Array* from) {
+// chunk of the same size. The two block sizes are set.
+struct CopySizes {
+    int64_t old_bytes, bytes;
+};
+inline bool copy_fits(const Array* old, const Array* from, CopySizes* sizes) {
     if (!(from->type & (T_INTEGER | T_FLOATING)) || from->rank > 1) return false;
     if (old == from || old->type != from->type || old->rank != from->rank) return false;
     const int64_t old_bytes = array_block_bytes(old), bytes = array_block_bytes(from);
     if (bytes != old_bytes &&
         !same_small_chunk(uint64_t(old_bytes), uint64_t(bytes), atoms_lead(old->rank)))
         return false;
+    *sizes = {old_bytes, bytes};
     // The sanitizer build keeps the bytes behind a block poisoned: there a block only shrinks.
     return bytes <= old_bytes || arena_detail::FAST_PATHS;
 }
 
 // The copy written there: the counters, the stack's entry and the counts of making the copy,
 // assigning it and freeing the old value.
-[[gnu::always_inline]] inline Array* copy_in_place(Array* old, const Array* from) {
-    const int64_t old_bytes = array_block_bytes(old), bytes = array_block_bytes(from);
-    count_made_block(bytes);
+[[gnu::always_inline]] inline Array* copy_in_place(Array* old, const Array* from,
+                                                   CopySizes sizes) {
+    count_made_block(sizes.bytes);
     old->use_count = 2;   // the slot's and the entry's
     temp_slots[temp_index++] = Ref(reinterpret_cast<char*>(old) - arena_base);
-    std::memcpy(atoms<char>(old), atoms<char>(from),
-                size_t(from->atom_count) * valid_atom_size(from->type));
-    old->atom_count = from->atom_count;
+    const int32_t n = from->atom_count;
+    if (n == 1 && from->type == T_INTEGER) atoms<int32_t>(old)[0] = atoms<int32_t>(from)[0];
+    else std::memcpy(atoms<char>(old), atoms<char>(from), size_t(n) * valid_atom_size(from->type));
+    old->atom_count = n;
     if (old->rank == 1) axes(old)[0] = axes(from)[0];
-    bytes_in_use -= old_bytes;
+    bytes_in_use -= sizes.old_bytes;
     ++owner_changes;
     return old;
 }
@@ -440,7 +445,8 @@ Array* assign_in_place(const DirectRun& run, const SentencePlan& plan, const Ref
         from = run.values[v.first].a;
     else
         return nullptr;
-    return copy_fits(old, from) ? copy_in_place(old, from) : nullptr;
+    CopySizes sizes;
+    return copy_fits(old, from, &sizes) ? copy_in_place(old, from, sizes) : nullptr;
 }
 
 // Whether the array a run by steps gave is the value the run by atoms has.
@@ -818,11 +824,12 @@ Array* run_pick_update(const Array* words, SentencePlan& plan, bool* ran) {
     if (!old || old->use_count != 1 || (old->type & T_POINTER_ATOMS)) return nullptr;
     differ |= assign_entry(old, hold_index(held, hold_count, old), false) ^ record.key[n - 1];
     const Array* picked = items[i];
-    if (differ || !copy_fits(old, picked)) return nullptr;
+    CopySizes sizes;
+    if (differ || !copy_fits(old, picked, &sizes)) return nullptr;
     const int64_t in_use = bytes_in_use, allocated = bytes_allocated, peak = bytes_peak;
     *ran = true;
     if (!enter_unmade_block(plan.words_bytes)) return nullptr;
-    Array* z = copy_in_place(old, picked);
+    Array* z = copy_in_place(old, picked, sizes);
     finish_by_atoms(plan, in_use, allocated, peak);
     return z;
 }
