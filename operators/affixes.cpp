@@ -344,6 +344,7 @@ Array* integer_running_sums(Array* y) {
         for (int64_t from = 0; from < n; from += SCAN_PIECE) {
             if (from && !poll_break()) return nullptr;
             const int64_t to = std::min(n, from + SCAN_PIECE);
+#pragma GCC unroll 4
             for (int64_t i = from; i < to; ++i) {
                 s += a[i];
                 d[i] = int32_t(s);
