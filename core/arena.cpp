@@ -34,14 +34,15 @@ namespace arena_detail {
 Slab* slabs = nullptr;
 uint32_t* page_slab = nullptr;
 int32_t current_slab[SMALL_CLASSES];
+constexpr uint32_t HEAP_START = 64;   // offsets below this are never blocks
 uint64_t limit = 0;
-uint32_t top = 64;   // HEAP_START of arena.cpp
+uint32_t top = HEAP_START;
 }  // namespace arena_detail
 
 namespace {
 
 constexpr uint64_t MAX_RESERVE = uint64_t(1) << 31;
-constexpr uint32_t HEAP_START = 64;            // offsets below this are never blocks
+using arena_detail::HEAP_START;
 using arena_detail::PAGE;
 using arena_detail::pad_for;
 using arena_detail::page_slab;
@@ -76,7 +77,6 @@ uint64_t reserved = 0;
 using arena_detail::limit;       // how far the arena may grow
 uint64_t committed = 0;
 using arena_detail::top;         // first offset not carved
-static_assert(HEAP_START == 64);
 uint32_t top_prev_size = 0;      // size of the chunk just below the top
 uint32_t fl_bitmap = 0;
 uint32_t sl_bitmap[FL_COUNT];

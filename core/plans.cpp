@@ -209,14 +209,14 @@ inline bool integer_atoms(uint8_t id, const Array* x, const Array* y, AtomValue*
     return true;
 }
 
-// The key's word of a name's value read (an array of leaves, of at most PLAN_ATOMS atoms and
-// rank 65535, else no run by atoms), with the hold that read the same array before (255 for
-// none).
+// Whether a name's value read may run by atoms: an array of leaves, of at most PLAN_ATOMS
+// atoms and rank 65535.
 inline bool held_leaves(const Array* v) {
     return v && (v->type & LEAF_NOUNS) && uint32_t(v->atom_count) <= PLAN_ATOMS &&
            uint32_t(v->rank) <= 0xffff;
 }
-inline uint64_t hold_entry(const Array* v, uint32_t shared) {
+// The key's word of such a value, with the hold that read the same array before (255 for none).
+[[gnu::always_inline]] inline uint64_t hold_entry(const Array* v, uint32_t shared) {
     return uint64_t(uint32_t(v->atom_count)) << 32 | uint64_t(uint32_t(v->rank)) << 16 |
            uint64_t(__builtin_ctz(v->type)) << 8 | shared;
 }
@@ -225,12 +225,13 @@ inline uint64_t atom_entry(uint32_t type) { return uint64_t(__builtin_ctz(type))
 // The key's word of an assignment: the old value's block size (-1 for no noun), whether the
 // slot alone holds it, the hold that read it (255 for none) and whether it is the value
 // assigned; one word of its own for a name without a value.
-inline uint64_t assign_entry(const Array* old, uint32_t shared, bool same) {
+[[gnu::always_inline]] inline uint64_t assign_entry(const Array* old, uint32_t shared, bool same) {
     if (!old) return uint64_t(1) << 63;
     const int32_t bytes = (old->type & T_NOUN) ? int32_t(array_block_bytes(old)) : -1;
     return uint64_t(uint32_t(bytes)) << 32 | uint64_t(old->use_count == 1) << 16 |
            uint64_t(shared) << 8 | uint64_t(same);
 }
+// The last of the holds so far that read v (255 for none).
 inline uint32_t hold_index(const Array* const* held, int32_t count, const Array* v) {
     uint32_t shared = 255;
     for (int32_t k = 0; k < count; ++k)
@@ -370,13 +371,16 @@ Array* make_direct_value(const DirectRun& run, const Ref* words) {
     }
 }
 
-// An atom of the type of a name's old value, a scalar that the slot alone holds, written into
-// its block: the counters, the stack's entry and the counts of making the atom, assigning it
-// and freeing the old value. Null, with nothing done, where the old value is not such.
+// Whether an atom of this type may be written into the block of a name's old value that the
+// slot alone holds: a scalar of the same type, boolean, integer or double.
+inline bool atom_fits(const Array* old, uint32_t type) {
+    return old->type == type && old->rank == 0 && (type & (T_BOOLEAN | T_INTEGER | T_FLOATING));
+}
+
+// The atom written there: the counters, the stack's entry and the counts of making the atom,
+// assigning it and freeing the old value.
 template <class Atom>
 inline Array* atom_in_place(Array* old, uint32_t type, const Atom& atom) {
-    if (old->type != type || old->rank != 0 || !(type & (T_BOOLEAN | T_INTEGER | T_FLOATING)))
-        return nullptr;
     const int64_t bytes = array_block_bytes(old);
     count_made_block(bytes);
     old->use_count = 2;   // the slot's and the entry's
@@ -436,7 +440,8 @@ Array* assign_in_place(const DirectRun& run, const SentencePlan& plan, const Ref
     const DirectValue& v = run.values[reg];
     Array* old = slot_value(plan.table, slot);
     if (!old || old->use_count != 1) return nullptr;
-    if (v.kind == DirectValue::ATOM) return atom_in_place(old, v.head.type, v.atom);
+    if (v.kind == DirectValue::ATOM)
+        return atom_fits(old, v.head.type) ? atom_in_place(old, v.head.type, v.atom) : nullptr;
     if (v.kind != DirectValue::COPY) return nullptr;
     const Array* from;
     if (v.first < PLAN_WORDS)
@@ -473,10 +478,6 @@ bool same_as_direct(const DirectRun& run, const Array* z, const Ref* words) {
     const int64_t bytes = int64_t(z->atom_count) * valid_atom_size(z->type);
     return std::memcmp(atoms<char>(z), atoms<char>(same), size_t(bytes)) == 0;
 }
-
-}  // namespace
-
-namespace {
 
 // Whether a plan is a line  name =. a op b  as run_atom_update takes it: names read (at most
 // two), one arithmetic dyad on them or words, and the assignment of its atom.
@@ -712,6 +713,11 @@ Array* run_by_steps(const Array* words, const SentencePlan& plan, bool* ran) {
     return mark.keep(value(plan.result));
 }
 
+// Whether the record was made from the stack's present index, with room for the value's entry.
+inline bool record_here(const SpaceRecord& record) {
+    return record.valid && record.temp_index == temp_index && temp_index < TEMP_BLOCK_SLOTS;
+}
+
 // The end of a run by atoms that met its record, begun with the counters at these values:
 // the counters the record gives.
 inline void finish_by_atoms(SentencePlan& plan, int64_t in_use, int64_t allocated, int64_t peak) {
@@ -729,8 +735,7 @@ inline void finish_by_atoms(SentencePlan& plan, int64_t in_use, int64_t allocate
 // false, and nothing done, where it would not (the whole run by atoms then decides).
 Array* run_atom_update(const Array* words, SentencePlan& plan, bool* ran) {
     const SpaceRecord& record = plan.record;
-    if (!record.valid || record.temp_index != temp_index || temp_index >= TEMP_BLOCK_SLOTS)
-        return nullptr;
+    if (!record_here(record)) return nullptr;
     const PlanStep* const steps = plan.steps;
     const int32_t holds = plan.step_count - 2;
     const Array* held[2];
@@ -750,15 +755,13 @@ Array* run_atom_update(const Array* words, SentencePlan& plan, bool* ran) {
     if (!arithmetic_atom(dyad.atomic_id, x, y, &r)) return nullptr;
     differ |= atom_entry(r.type) ^ record.key[holds];
     Array* old = slot_value(plan.table, steps[holds + 1].slot);
-    if (!old || old->use_count != 1 || old->type != r.type || old->rank != 0 ||
-        !(r.type & (T_BOOLEAN | T_INTEGER | T_FLOATING)))
-        return nullptr;
+    if (!old || old->use_count != 1 || !atom_fits(old, r.type)) return nullptr;
     differ |= assign_entry(old, hold_index(held, holds, old), false) ^ record.key[holds + 1];
     if (differ) return nullptr;
     const int64_t in_use = bytes_in_use, allocated = bytes_allocated, peak = bytes_peak;
     *ran = true;
     if (!enter_unmade_block(plan.words_bytes)) return nullptr;
-    Array* z = atom_in_place(old, r.type, r);   // the old value is such a scalar
+    Array* z = atom_in_place(old, r.type, r);
     finish_by_atoms(plan, in_use, allocated, peak);
     return z;
 }
@@ -768,8 +771,7 @@ Array* run_atom_update(const Array* words, SentencePlan& plan, bool* ran) {
 // the old value's block; null with *ran false, and nothing done, where it would not.
 Array* run_pick_update(const Array* words, SentencePlan& plan, bool* ran) {
     const SpaceRecord& record = plan.record;
-    if (!record.valid || record.temp_index != temp_index || temp_index >= TEMP_BLOCK_SLOTS)
-        return nullptr;
+    if (!record_here(record)) return nullptr;
     const Ref* w = atoms<Ref>(words);
     const PlanStep* const steps = plan.steps;
     const int32_t n = plan.step_count;
@@ -778,7 +780,6 @@ Array* run_pick_update(const Array* words, SentencePlan& plan, bool* ran) {
     int32_t hold_count = 0;
     const Array* items[2] = {nullptr, nullptr};
     AtomValue atom{};
-    const Array* index = nullptr;
     uint64_t differ = 0;
     auto operand = [&](uint8_t reg) {
         return reg < PLAN_WORDS ? deref(w[reg]) : value[reg - PLAN_WORDS];
@@ -812,7 +813,7 @@ Array* run_pick_update(const Array* words, SentencePlan& plan, bool* ran) {
         if (!(atom.type & (T_BOOLEAN | T_INTEGER))) return nullptr;
         i = atom.type == T_BOOLEAN ? atom.b : atom.i;
     } else {
-        index = operand(from.x);
+        const Array* index = operand(from.x);
         if (!one_atom(index) || !is_small_number(index)) return nullptr;
         i = index->type == T_BOOLEAN ? atoms<uint8_t>(index)[0] : atoms<int32_t>(index)[0];
     }

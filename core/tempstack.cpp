@@ -161,6 +161,17 @@ inline void release_stand_in(const Array* a) {
     if (a->use_count == STAND_IN_USE_COUNT) bytes_in_use -= atoms<int32_t>(a)[0];
 }
 
+// Lets go of one entry's hold; false, with nothing done, for the last hold of its block.
+inline bool release_entry(Array* a) {
+    if (a->use_count >= PERMANENT_USE_COUNT) {
+        release_stand_in(a);
+        return true;
+    }
+    if (a->use_count == 1) return false;
+    --a->use_count;
+    return true;
+}
+
 }  // namespace
 
 Ref temp_detail::small_stand_ins[SMALL_STAND_INS];
@@ -200,10 +211,9 @@ namespace {
         int32_t i = temp_index;
         while (i > lowest) {
             Array* a = deref(slots[--i]);
-            if (a->use_count < PERMANENT_USE_COUNT) {
-                if (--a->use_count == 0) free_block(a);
-            } else {
-                release_stand_in(a);
+            if (!release_entry(a)) {
+                a->use_count = 0;
+                free_block(a);
             }
         }
         temp_index = i;
@@ -221,13 +231,7 @@ int32_t free_temps_to(int32_t mark) {
         const Ref* const slots = temp_slots;
         int32_t i = temp_index;
         do {
-            Array* a = deref(slots[i - 1]);
-            if (a->use_count < PERMANENT_USE_COUNT) {
-                if (a->use_count == 1) break;
-                --a->use_count;
-            } else {
-                release_stand_in(a);
-            }
+            if (!release_entry(deref(slots[i - 1]))) break;
         } while (--i > lowest);
         temp_index = i;
         if (i == lowest) return mark;
